@@ -1,0 +1,72 @@
+#include "engine/behaviour.h"
+
+#include "engine/engine.h"
+
+namespace kiln {
+
+void Behaviour::set_enabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (!object_ || !object_->active_in_hierarchy()) return;
+    if (e)
+        engine_->guarded(*this, "on_enable", [&] { on_enable(); });
+    else
+        engine_->guarded(*this, "on_disable", [&] { on_disable(); });
+}
+
+SceneObject& Behaviour::find(std::string_view name) const {
+    if (SceneObject* o = engine_->find(name)) return *o;
+    throw MissingObject{std::string(name)};
+}
+
+void Behaviour::send(std::string_view object, std::string_view step) const { engine_->send(find(object), step); }
+
+void Behaviour::send(std::string_view object, std::string_view step, int arg) const {
+    engine_->send(find(object), step, arg);
+}
+
+void Behaviour::call(std::string_view step) { engine_->run_step(*this, step, nullptr); }
+
+void Behaviour::tween(std::string_view object, TweenRequest r) const { tween(find(object), std::move(r)); }
+
+void Behaviour::tween(SceneObject& object, TweenRequest r) const { engine_->tween(object, r, object_); }
+
+void Behaviour::stop_tweens(std::string_view object) const { engine_->tweens().stop(find(object)); }
+void Behaviour::pause_tweens(std::string_view object) const { engine_->tweens().pause(find(object)); }
+void Behaviour::resume_tweens(std::string_view object) const { engine_->tweens().resume(find(object)); }
+
+void Behaviour::after(float seconds, std::string_view step) { engine_->run_later(*this, step, seconds); }
+
+void Behaviour::start_routine(Routine r) { engine_->start_routine(*this, std::move(r)); }
+void Behaviour::stop_all_routines() { engine_->stop_routines(*this); }
+
+void Behaviour::log(std::string_view msg) const { engine_->log().info(msg); }
+
+void Behaviour::show(std::string_view object) const {
+    if (Sprite* s = find(object).sprite()) s->color = kShown;
+}
+
+void Behaviour::hide(std::string_view object) const {
+    if (Sprite* s = find(object).sprite()) s->color = kHidden;
+}
+
+void Behaviour::play(std::string_view object) const { engine_->play(find(object)); }
+
+void Behaviour::play_particles(std::string_view object) const { engine_->play_particles(find(object)); }
+
+void Behaviour::swap_sprite(std::string_view object, std::string_view sprite) const {
+    engine_->swap_sprite(find(object), sprite);
+}
+
+void Behaviour::set_order(std::string_view object, int order) const {
+    if (Sprite* s = find(object).sprite()) s->order = order;
+}
+
+int Behaviour::random_int(int lo, int hi) const { return engine_->random().range(lo, hi); }
+
+void Behaviour::random_voice() const { play("random" + std::to_string(random_int(1, 14))); }
+
+float Behaviour::dt() const { return engine_->dt(); }
+double Behaviour::now() const { return engine_->time(); }
+
+}  // namespace kiln

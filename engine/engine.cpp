@@ -1,0 +1,721 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace kiln {
+
+namespace {
+constexpr double kEps = 1e-6;
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const SceneObject* root_of(const SceneObject* o) {
+    while (o->parent()) o = o->parent();
+    return o;
+}
+}  // namespace
+
+Engine::Engine() : prefs_(std::make_unique<Prefs>()), tweens_(*this) {
+    log_.add_sink([this](const LogLine& l) {
+        if (trace_) trace_->log(l);
+    });
+    prefs_->on_set = [this](const std::string& k, int v) {
+        if (trace_) trace_->prefs(k, v);
+    };
+    tweens_.reserve(256);
+}
+
+Engine::~Engine() {
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+}
+
+void Engine::set_prefs(std::unique_ptr<Prefs> p) {
+    prefs_ = std::move(p);
+    prefs_->on_set = [this](const std::string& k, int v) {
+        if (trace_) trace_->prefs(k, v);
+    };
+}
+
+void Engine::open_link(std::string_view url) {
+    if (trace_) trace_->url(url);
+    if (device_) device_->open_link(url);
+}
+
+void Engine::quit() {
+    quit_requested_ = true;
+    if (trace_) trace_->quit();
+    if (device_) device_->quit();
+}
+
+// --- Scenes ---------------------------------------------------------------
+
+void Engine::add_scene(std::string name, int index) { catalogue_.push_back({std::move(name), index}); }
+
+const SceneInfo* Engine::scene_info(std::string_view name) const {
+    for (const auto& s : catalogue_)
+        if (iequals(s.name, name)) return &s;
+    return nullptr;
+}
+
+bool Engine::load_scene(std::string_view name) {
+    const SceneInfo* info = scene_info(name);
+    if (!info) {
+        log_.error(LogItem::UnknownScene, "no scene named \"" + std::string(name) + "\" in the catalogue");
+        return false;
+    }
+    pending_load_ = info->name;
+    return true;
+}
+
+bool Engine::load_scene_now(std::string_view name) {
+    const SceneInfo* info = scene_info(name);
+    if (!info) {
+        log_.error(LogItem::UnknownScene, "no scene named \"" + std::string(name) + "\" in the catalogue");
+        scene_failed_ = true;
+        scene_error_ = "unknown scene " + std::string(name);
+        return false;
+    }
+    return switch_scene(*info);
+}
+
+bool Engine::switch_scene(const SceneInfo& info) {
+    SceneFactory factory;
+    if (source_) {
+        std::string error;
+        factory = source_(*this, info, error);
+        if (!factory) {
+            scene_failed_ = true;
+            scene_error_ = error;
+            log_.error(LogItem::BadSceneFile, "scene \"" + info.name + "\" not started: " + error);
+            return false;
+        }
+    }
+    scene_failed_ = false;
+    scene_error_.clear();
+    unload_scene();
+    scene_ = info;
+    std::size_t first_new = objects_.size();
+    if (factory) factory(*this);
+    for (std::size_t i = first_new; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (!o.active_in_hierarchy()) continue;
+        if (o.audio() && o.audio()->play_on_start) play(o);
+        if (o.particles() && o.particles()->play_on_start) play_particles(o, false);
+    }
+    if (trace_) trace_->scene_started(scene_);
+    return true;
+}
+
+void Engine::unload_scene() {
+    // Everything that is not kept goes now, between frames.
+    for (auto& o : objects_)
+        if (!root_of(o.get())->keep_across_loads) {
+            o->destroyed = true;
+            for (auto& b : o->behaviours_) b->destroyed_ = true;
+        }
+    grab_object_ = 0;
+    grab_behaviours_.clear();
+    contacts_.clear();
+    flush_destroyed();
+}
+
+// --- Objects ----------------------------------------------------------------
+
+SceneObject& Engine::create(std::string name, SceneObject* parent) {
+    ObjectId id = next_object_id_++;
+    auto obj = std::make_unique<SceneObject>(*this, id, std::move(name));
+    SceneObject& ref = *obj;
+    ref.scene_order = id;
+    objects_.push_back(std::move(obj));
+    by_id_[id] = &ref;
+    index_name(ref);
+    if (parent) ref.set_parent(parent);
+    return ref;
+}
+
+void Engine::index_name(SceneObject& o) { by_name_[o.name_].push_back(&o); }
+
+void Engine::unindex_name(SceneObject& o) {
+    auto it = by_name_.find(o.name_);
+    if (it == by_name_.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+    if (v.empty()) by_name_.erase(it);
+}
+
+SceneObject* Engine::find(std::string_view name) const {
+    auto it = by_name_.find(name);
+    if (it == by_name_.end()) return nullptr;
+    for (SceneObject* o : it->second)
+        if (!o->destroyed) return o;
+    return nullptr;
+}
+
+SceneObject* Engine::object_by_id(ObjectId id) {
+    auto it = by_id_.find(id);
+    return it == by_id_.end() ? nullptr : it->second;
+}
+
+void Engine::destroy(SceneObject& object) {
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->destroyed = true;
+        for (auto& b : o->behaviours_) b->destroyed_ = true;
+        for (auto* c : o->children_) stack.push_back(c);
+    }
+    destroy_pending_ = true;
+}
+
+void Engine::keep_across_loads(SceneObject& object) { object.keep_across_loads = true; }
+
+std::vector<SceneObject*> Engine::hierarchy() const {
+    std::vector<SceneObject*> out;
+    out.reserve(objects_.size());
+    std::vector<SceneObject*> stack;
+    for (const auto& o : objects_) {
+        if (o->parent_ || o->destroyed) continue;
+        stack.push_back(o.get());
+        while (!stack.empty()) {
+            SceneObject* cur = stack.back();
+            stack.pop_back();
+            if (cur->destroyed) continue;
+            out.push_back(cur);
+            for (auto it = cur->children_.rbegin(); it != cur->children_.rend(); ++it) stack.push_back(*it);
+        }
+    }
+    return out;
+}
+
+// --- Behaviours -------------------------------------------------------------
+
+void Engine::adopt(SceneObject& object, std::unique_ptr<Behaviour> b) {
+    b->engine_ = this;
+    b->object_ = &object;
+    b->id_ = next_behaviour_id_++;
+    Behaviour& ref = *b;
+    object.behaviours_.push_back(std::move(b));
+    behaviours_[ref.id_] = &ref;
+    to_start_.push_back(ref.id_);
+    if (object.active_in_hierarchy()) guarded(ref, "on_enable", [&] { ref.on_enable(); });
+}
+
+Behaviour& Engine::attach(SceneObject& object, const BehaviourClass& cls) {
+    auto b = cls.make();
+    Behaviour& ref = *b;
+    adopt(object, std::move(b));
+    return ref;
+}
+
+void Engine::destroy(Behaviour& b) {
+    b.destroyed_ = true;
+    destroy_pending_ = true;
+}
+
+Behaviour* Engine::behaviour_by_id(std::uint64_t id) const {
+    auto it = behaviours_.find(id);
+    if (it == behaviours_.end() || it->second->destroyed_) return nullptr;
+    return it->second;
+}
+
+void Engine::flush_destroyed() {
+    destroy_pending_ = false;
+    // Routines of departing behaviours are destroyed first, while their
+    // owners' memory is still valid.
+    for (auto& r : routines_) {
+        Behaviour* owner = r.owner ? behaviour_by_id(r.owner) : nullptr;
+        if (!owner && r.handle) {
+            r.handle.destroy();
+            r.handle = {};
+        }
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineSlot& r) { return !r.handle; }),
+                    routines_.end());
+
+    for (auto& o : objects_) {
+        auto& bs = o->behaviours_;
+        for (auto& b : bs)
+            if (b->destroyed_) behaviours_.erase(b->id_);
+        bs.erase(std::remove_if(bs.begin(), bs.end(), [](const auto& b) { return b->destroyed_; }), bs.end());
+    }
+    bool any = false;
+    for (auto& o : objects_)
+        if (o->destroyed) {
+            any = true;
+            tweens_.forget(*o);
+            if (o->parent_ && !o->parent_->destroyed) {
+                auto& sib = o->parent_->children_;
+                sib.erase(std::remove(sib.begin(), sib.end(), o.get()), sib.end());
+            }
+            unindex_name(*o);
+            by_id_.erase(o->id_);
+            timed_audio_until_.erase(o->id_);
+            if (grab_object_ == o->id_) grab_object_ = 0;
+        }
+    if (any)
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed; }),
+                       objects_.end());
+}
+
+// --- Steps ------------------------------------------------------------------
+
+bool Engine::guarded(Behaviour& b, std::string_view what, const std::function<void()>& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const MissingObject& m) {
+        log_.error(LogItem::MissingObject, std::string(what) + " of " + std::string(b.cls().type) + " on \"" +
+                                               b.object().name() + "\" stopped: no object named \"" + m.name +
+                                               "\"");
+        return false;
+    }
+}
+
+bool Engine::run_step(Behaviour& b, std::string_view step, const int* arg) {
+    if (b.destroyed_ && !b.object().destroyed) {
+        // A behaviour destroyed this frame still answers, as it exists until the frame ends.
+    }
+    const StepDef* def = b.cls().find_step(step);
+    if (!def) return false;
+    if (trace_) trace_->step(b.object(), b, step, def->takes_int ? arg : nullptr);
+    guarded(b, step, [&] { def->call(b, def->fn, arg); });
+    return true;
+}
+
+bool Engine::send(SceneObject& object, std::string_view step) { return send_required_impl(object, step, nullptr, false); }
+bool Engine::send(SceneObject& object, std::string_view step, int arg) {
+    return send_required_impl(object, step, &arg, false);
+}
+bool Engine::send_required(SceneObject& object, std::string_view step, const int* arg) {
+    return send_required_impl(object, step, arg, true);
+}
+
+bool Engine::send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required) {
+    if (step.empty()) return false;
+    bool answered = false;
+    auto& bs = object.behaviours_;
+    std::size_t n = bs.size();  // behaviours attached by the step itself are not asked
+    for (std::size_t i = 0; i < n && i < bs.size(); ++i) {
+        Behaviour& b = *bs[i];
+        if (b.cls().find_step(step)) {
+            answered = true;
+            run_step(b, step, arg);
+        }
+    }
+    if (!answered) {
+        if (trace_) trace_->unanswered(object, step);
+        if (required)
+            log_.error(LogItem::UnknownStep,
+                       "no behaviour on \"" + object.name() + "\" answers step " + std::string(step));
+    }
+    return answered;
+}
+
+void Engine::run_later(Behaviour& b, std::string_view step, float seconds) {
+    delayed_.push_back({time_ + std::max(0.0f, seconds), delayed_seq_++, b.id_, std::string(step)});
+}
+
+void Engine::run_delayed() {
+    if (delayed_.empty()) return;
+    std::vector<DelayedStep> due;
+    auto keep = std::stable_partition(delayed_.begin(), delayed_.end(),
+                                      [&](const DelayedStep& d) { return d.due > time_ + kEps; });
+    due.assign(std::make_move_iterator(keep), std::make_move_iterator(delayed_.end()));
+    delayed_.erase(keep, delayed_.end());
+    std::sort(due.begin(), due.end(),
+              [](const DelayedStep& a, const DelayedStep& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (auto& d : due)
+        if (Behaviour* b = behaviour_by_id(d.behaviour)) run_step(*b, d.step, nullptr);
+}
+
+// --- Routines ---------------------------------------------------------------
+
+void Engine::schedule(RoutineSlot& slot) {
+    const WaitRequest& w = slot.handle.promise().wait;
+    slot.frame = frame_;
+    switch (w.kind) {
+        case WaitKind::Frame: slot.wake_at = 0; break;
+        case WaitKind::GameTime: slot.wake_at = time_ + w.seconds; break;
+        case WaitKind::RealTime: slot.wake_at = real_time() + w.seconds; break;
+    }
+}
+
+void Engine::resume(RoutineSlot& slot) {
+    Behaviour* owner = behaviour_by_id(slot.owner);
+    if (!owner) return;
+    Routine::Handle h = slot.handle;
+    guarded(*owner, "routine", [&] {
+        h.resume();
+        if (auto e = h.promise().error) {
+            h.promise().error = nullptr;
+            std::rethrow_exception(e);
+        }
+    });
+}
+
+void Engine::start_routine(Behaviour& owner, Routine r) {
+    Routine::Handle h = r.release();
+    if (!h) return;
+    routines_.push_back({owner.id_, h, 0, frame_});
+    std::size_t index = routines_.size() - 1;
+    resume(routines_[index]);
+    RoutineSlot& slot = routines_[index];  // re-fetched: the routine may have started others
+    if (slot.handle.done()) {
+        slot.handle.destroy();
+        slot.handle = {};
+        slot.owner = 0;
+    } else {
+        schedule(slot);
+    }
+}
+
+void Engine::stop_routines(Behaviour& owner) {
+    // Marked now, destroyed at the end of the frame: the caller may be one of them.
+    for (auto& r : routines_)
+        if (r.owner == owner.id_) r.owner = 0;
+    destroy_pending_ = true;
+}
+
+void Engine::run_routines() {
+    std::size_t n = routines_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        RoutineSlot& slot = routines_[i];
+        if (!slot.handle || !slot.owner || slot.frame >= frame_) continue;
+        const WaitRequest& w = slot.handle.promise().wait;
+        bool ready = w.kind == WaitKind::Frame ||
+                     (w.kind == WaitKind::GameTime && time_ + kEps >= slot.wake_at) ||
+                     (w.kind == WaitKind::RealTime && real_time() + kEps >= slot.wake_at);
+        if (!ready) continue;
+        resume(slot);
+        RoutineSlot& after = routines_[i];
+        if (after.handle.done()) {
+            after.handle.destroy();
+            after.handle = {};
+            after.owner = 0;
+        } else {
+            schedule(after);
+        }
+    }
+    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                   [](const RoutineSlot& r) { return !r.handle; }),
+                    routines_.end());
+}
+
+// --- Tweens -----------------------------------------------------------------
+
+void Engine::tween(SceneObject& object, const TweenRequest& r, SceneObject* receiver) {
+    tweens_.request(object, r, receiver ? receiver->id() : 0);
+}
+
+void Engine::deliver_completion(ObjectId receiver, const std::string& step) {
+    if (step.empty()) return;
+    SceneObject* o = object_by_id(receiver);
+    if (o && !o->destroyed) send(*o, step);
+}
+
+void Engine::tween_event(const SceneObject& object, TweenKind kind, TweenOp op) {
+    if (trace_) trace_->tween(object, kind, op);
+}
+
+float Engine::random_range(float lo, float hi) { return random_.range(lo, hi); }
+
+// --- Media ------------------------------------------------------------------
+
+float Engine::clip_length(std::string_view clip) const {
+    auto it = clip_lengths_.find(clip);
+    return it == clip_lengths_.end() ? 1.0f : it->second;
+}
+
+void Engine::play(SceneObject& object) {
+    AudioSource* a = object.audio();
+    if (!a) return;
+    if (trace_) trace_->sound(object, "play");
+    if (audio_)
+        audio_->play(object.id(), a->clip, a->loop, a->volume);
+    else
+        timed_audio_until_[object.id()] = a->loop ? -1.0 : time_ + clip_length(a->clip);
+}
+
+void Engine::stop_audio(SceneObject& object) {
+    if (!object.audio()) return;
+    if (trace_) trace_->sound(object, "stop");
+    if (audio_)
+        audio_->stop(object.id());
+    else
+        timed_audio_until_.erase(object.id());
+}
+
+void Engine::one_shot(SceneObject& object, std::string_view clip) {
+    AudioSource* a = object.audio();
+    if (!a || clip.empty()) return;
+    if (trace_) trace_->sound(object, "oneshot");
+    if (audio_) audio_->one_shot(object.id(), clip, a->volume);
+}
+
+bool Engine::is_playing(SceneObject& object) {
+    if (!object.audio()) return false;
+    if (audio_) return audio_->is_playing(object.id());
+    auto it = timed_audio_until_.find(object.id());
+    if (it == timed_audio_until_.end()) return false;
+    return it->second < 0 || time_ < it->second;
+}
+
+void Engine::play_particles(SceneObject& object, bool with_children) {
+    if (ParticleSystem* p = object.particles()) {
+        p->playing = true;
+        p->started_at = time_;
+        if (trace_) trace_->particles(object, "play");
+    }
+    if (with_children)
+        for (auto* c : object.children()) play_particles(*c, true);
+}
+
+void Engine::stop_particles(SceneObject& object, bool with_children) {
+    if (ParticleSystem* p = object.particles()) {
+        p->playing = false;
+        if (trace_) trace_->particles(object, "stop");
+    }
+    if (with_children)
+        for (auto* c : object.children()) stop_particles(*c, true);
+}
+
+bool Engine::particles_playing(const SceneObject& object) const {
+    const ParticleSystem* p = object.particles();
+    if (!p || !p->playing) return false;
+    return p->looping || time_ - p->started_at < p->duration + p->lifetime;
+}
+
+void Engine::set_sprite(Sprite& s, std::string_view collection, std::string_view name) {
+    s.collection = std::string(collection);
+    s.name = std::string(name);
+    s.id = sprites_.id_of(collection, name);
+    if (const SpriteInfo* info = sprites_.info(collection, s.id)) {
+        const SpriteCollection* c = sprites_.collection(collection);
+        s.pixels_per_unit = c->pixels_per_unit;
+        s.size = {info->width_px / c->pixels_per_unit, info->height_px / c->pixels_per_unit};
+        s.pivot = info->pivot;
+    }
+}
+
+bool Engine::swap_sprite(SceneObject& object, std::string_view name) {
+    Sprite* s = object.sprite();
+    if (!s) return false;
+    int id = sprites_.id_of(s->collection, name);
+    if (id < 0) return false;
+    set_sprite(*s, s->collection, name);
+    return true;
+}
+
+// --- Camera and rays --------------------------------------------------------
+
+SceneObject* Engine::camera_object() const {
+    if (SceneObject* c = find(kCameraName); c && c->camera()) return c;
+    for (const auto& o : objects_)
+        if (o->camera() && !o->destroyed) return o.get();
+    return nullptr;
+}
+
+Vec3 Engine::screen_to_world(Vec2 screen, float z) const {
+    SceneObject* cam = camera_object();
+    Vec3 c = cam ? cam->position() : Vec3{0, 0, -10};
+    float hh = cam ? cam->camera()->half_height : 5.0f;
+    float hw = hh * (kScreenWidth / kScreenHeight);
+    return {c.x + (screen.x / kScreenWidth - 0.5f) * 2 * hw, c.y + (0.5f - screen.y / kScreenHeight) * 2 * hh, z};
+}
+
+Vec2 Engine::world_to_screen(Vec3 world) const {
+    SceneObject* cam = camera_object();
+    Vec3 c = cam ? cam->position() : Vec3{0, 0, -10};
+    float hh = cam ? cam->camera()->half_height : 5.0f;
+    float hw = hh * (kScreenWidth / kScreenHeight);
+    return {((world.x - c.x) / (2 * hw) + 0.5f) * kScreenWidth, (0.5f - (world.y - c.y) / (2 * hh)) * kScreenHeight};
+}
+
+bool Engine::collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) const {
+    const BoxCollider* c = o.collider();
+    if (!c) return false;
+    center = o.to_world(c->center);
+    Vec3 s = mul(c->size, o.lossy_scale());
+    half = {std::fabs(s.x) / 2, std::fabs(s.y) / 2, std::fabs(s.z) / 2};
+    return true;
+}
+
+std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) const {
+    const SceneObject* cam = camera ? camera : camera_object();
+    Vec3 origin = cam ? cam->position() : Vec3{0, 0, -10};
+    Vec3 p = screen_to_world(screen, 0);
+    if (cam && camera && camera != camera_object()) {
+        float hh = cam->camera() ? cam->camera()->half_height : 5.0f;
+        float hw = hh * (kScreenWidth / kScreenHeight);
+        p = {origin.x + (screen.x / kScreenWidth - 0.5f) * 2 * hw, origin.y + (0.5f - screen.y / kScreenHeight) * 2 * hh, 0};
+    }
+    std::vector<RayHit> hits;
+    for (const auto& o : objects_) {
+        const BoxCollider* c = o->collider();
+        if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
+        Vec3 center, half;
+        collider_bounds(*o, center, half);
+        if (p.x <= center.x - half.x || p.x >= center.x + half.x || p.y <= center.y - half.y ||
+            p.y >= center.y + half.y)
+            continue;
+        float d = (center.z - half.z) - origin.z;
+        if (d < 0) continue;  // behind the camera
+        hits.push_back({o.get(), d});
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        int oa = a.object->sprite() ? a.object->sprite()->order : 0;
+        int ob = b.object->sprite() ? b.object->sprite()->order : 0;
+        return oa > ob;
+    });
+    return hits;
+}
+
+// --- Time -------------------------------------------------------------------
+
+double Engine::real_time() const { return real_clock_ ? real_clock_->now() : time_; }
+
+bool Engine::network_reachable() const { return device_ ? device_->network_reachable() : true; }
+
+// --- The frame ----------------------------------------------------------------
+
+void Engine::run_starts() {
+    if (to_start_.empty()) return;
+    std::vector<std::uint64_t> ids;
+    ids.swap(to_start_);
+    for (std::uint64_t id : ids) {
+        Behaviour* b = behaviour_by_id(id);
+        if (!b) continue;
+        if (!b->object().active_in_hierarchy() || !b->enabled_) {
+            to_start_.push_back(id);  // starts when it first becomes live
+            continue;
+        }
+        b->started_ = true;
+        guarded(*b, "start", [&] { b->start(); });
+    }
+}
+
+void Engine::run_pointer() {
+    Vec2 pos;
+    bool down = false, went_down = false, went_up = false;
+    if (!input_.pointer(pos, down, went_down, went_up)) {
+        if (grab_object_) went_up = true;  // the pointer vanished: treat as lifted
+        else return;
+    }
+    if (went_down && !grab_object_) {
+        auto hits = raycast(pos);
+        if (!hits.empty()) {
+            SceneObject& o = *hits.front().object;
+            grab_behaviours_.clear();
+            for (auto& b : o.behaviours_)
+                if (b->wants_pointer() && b->enabled_ && b->started_ && !b->destroyed_) grab_behaviours_.push_back(b->id_);
+            if (!grab_behaviours_.empty()) {
+                grab_object_ = o.id();
+                for (auto id : std::vector<std::uint64_t>(grab_behaviours_))
+                    if (Behaviour* b = behaviour_by_id(id)) guarded(*b, "grab", [&] { b->on_grab(); });
+            }
+        }
+    }
+    if (!grab_object_) return;
+    auto ids = grab_behaviours_;
+    if (down && !went_up) {
+        for (auto id : ids)
+            if (Behaviour* b = behaviour_by_id(id)) guarded(*b, "follow", [&] { b->on_follow(); });
+    } else if (went_up || !down) {
+        grab_object_ = 0;
+        grab_behaviours_.clear();
+        for (auto id : ids)
+            if (Behaviour* b = behaviour_by_id(id)) guarded(*b, "release", [&] { b->on_release(); });
+    }
+}
+
+void Engine::run_updates() {
+    std::size_t n = objects_.size();
+    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        if (o.destroyed || !o.active_in_hierarchy()) continue;
+        std::size_t m = o.behaviours_.size();
+        for (std::size_t j = 0; j < m && j < o.behaviours_.size(); ++j) {
+            Behaviour& b = *o.behaviours_[j];
+            if (!b.enabled_ || !b.started_ || b.destroyed_) continue;
+            guarded(b, "update", [&] { b.update(); });
+        }
+    }
+}
+
+void Engine::run_contacts() {
+    std::vector<SceneObject*> triggers, all;
+    for (const auto& o : objects_) {
+        const BoxCollider* c = o->collider();
+        if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
+        all.push_back(o.get());
+        if (c->trigger) triggers.push_back(o.get());
+    }
+    if (triggers.empty()) {
+        contacts_.clear();
+        return;
+    }
+    std::set<std::pair<ObjectId, ObjectId>> now;
+    std::vector<std::pair<SceneObject*, SceneObject*>> began;
+    for (SceneObject* t : triggers) {
+        Vec3 tc, th;
+        collider_bounds(*t, tc, th);
+        for (SceneObject* o : all) {
+            if (o == t) continue;
+            Vec3 oc, oh;
+            collider_bounds(*o, oc, oh);
+            if (std::fabs(tc.x - oc.x) >= th.x + oh.x || std::fabs(tc.y - oc.y) >= th.y + oh.y) continue;
+            auto key = std::minmax(t->id(), o->id());
+            if (!now.insert(key).second) continue;  // two triggers: one contact
+            if (!contacts_.count(key)) began.emplace_back(t, o);
+        }
+    }
+    contacts_ = std::move(now);
+    for (auto [a, b] : began) {
+        for (SceneObject* self : {a, b}) {
+            SceneObject* other = self == a ? b : a;
+            std::size_t m = self->behaviours_.size();
+            for (std::size_t j = 0; j < m && j < self->behaviours_.size(); ++j) {
+                Behaviour& beh = *self->behaviours_[j];
+                if (!beh.enabled_ || beh.destroyed_ || other->destroyed) continue;
+                guarded(beh, "contact", [&] { beh.on_contact(*other); });
+            }
+        }
+    }
+}
+
+void Engine::frame(float dt) {
+    ++frame_;
+    dt_ = dt;
+    time_ += dt;
+    if (input_source_) input_source_->poll(input_);
+
+    run_starts();
+    run_pointer();
+    run_updates();
+    run_contacts();
+    run_routines();
+    run_delayed();
+    tweens_.update(dt);
+    if (destroy_pending_) flush_destroyed();
+    if (!pending_load_.empty()) {
+        std::string name;
+        name.swap(pending_load_);
+        if (const SceneInfo* info = scene_info(name)) switch_scene(*info);
+    }
+    if (after_frame) after_frame();
+}
+
+}  // namespace kiln

@@ -1,0 +1,296 @@
+// The engine: one scene at a time, its objects and behaviours, and the frame
+// loop that drives them. Everything runs on the main thread.
+//
+// Frame order, the same on every backend:
+//   1. start work of behaviours attached since the last frame (and of a new scene)
+//   2. input: pointer grab, follow and release for the object under the finger
+//   3. per-frame work of every enabled behaviour on a live object
+//   4. trigger contacts that began this frame
+//   5. waiting routines whose wait is over
+//   6. delayed steps that are due
+//   7. tweens (completion steps are delivered as they end)
+//   8. deferred destruction of objects and behaviours
+//   9. a requested scene load
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/sprites.h"
+#include "engine/tween.h"
+
+namespace kiln {
+
+// Every scene's camera object carries this name.
+inline constexpr std::string_view kCameraName = "Camera";
+// The logical screen that input positions refer to (16:9 landscape).
+inline constexpr float kScreenWidth = 1280, kScreenHeight = 720;
+
+// Thrown by Behaviour::find when the scene lacks the object; the engine stops
+// the running step there and logs one error line.
+struct MissingObject {
+    std::string name;
+};
+
+struct SceneInfo {
+    std::string name;
+    int index = 0;
+};
+
+// Sees everything that happens, for the headless trace. All no-ops by default.
+class TraceSink {
+public:
+    virtual ~TraceSink() = default;
+    virtual void scene_started(const SceneInfo&) {}
+    virtual void step(const SceneObject&, const Behaviour&, std::string_view, const int*) {}
+    virtual void unanswered(const SceneObject&, std::string_view) {}
+    virtual void log(const LogLine&) {}
+    virtual void sound(const SceneObject&, std::string_view) {}
+    virtual void particles(const SceneObject&, std::string_view) {}
+    virtual void tween(const SceneObject&, TweenKind, TweenOp) {}
+    virtual void ad(std::string_view, std::string_view) {}
+    virtual void url(std::string_view) {}
+    virtual void prefs(std::string_view, int) {}
+    virtual void quit() {}
+};
+
+struct RayHit {
+    SceneObject* object;
+    float distance;
+};
+
+class Engine : private TweenHost {
+public:
+    // A scene is made in two phases: the source reads and checks the scene's
+    // data and returns a factory, or an empty one with `error` set; only then
+    // is the old scene unloaded and the factory run. A bad file therefore
+    // leaves the running scene alone.
+    using SceneFactory = std::function<void(Engine&)>;
+    using SceneSource = std::function<SceneFactory(Engine&, const SceneInfo&, std::string& error)>;
+
+    Engine();
+    ~Engine() override;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- Backends and services
+    void set_real_clock(RealClock* c) { real_clock_ = c; }
+    void set_input(InputSource* in) { input_source_ = in; }
+    void set_audio(AudioOutput* a) { audio_ = a; }
+    void set_device(Device* d) { device_ = d; }
+    void set_trace(TraceSink* t) { trace_ = t; }
+    TraceSink* trace() const { return trace_; }
+    void set_prefs(std::unique_ptr<Prefs> p);
+    Prefs& prefs() { return *prefs_; }
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    TweenService& tweens() { return tweens_; }
+    SpriteCatalog& sprites() { return sprites_; }
+    const SpriteCatalog& sprites() const { return sprites_; }
+    Device* device() const { return device_; }
+    void open_link(std::string_view url);
+    void quit();
+    bool quit_requested() const { return quit_requested_; }
+
+    // --- Scenes
+    void add_scene(std::string name, int index);        // the catalogue
+    const SceneInfo* scene_info(std::string_view name) const;  // letter case ignored
+    const std::vector<SceneInfo>& catalogue() const { return catalogue_; }
+    void set_scene_source(SceneSource s) { source_ = std::move(s); }
+    // Asks for a load; it happens after the running frame. False for an unknown name.
+    bool load_scene(std::string_view name);
+    // Loads at once, between frames (the first scene). False when it failed.
+    bool load_scene_now(std::string_view name);
+    const SceneInfo& scene() const { return scene_; }
+    int level_index() const { return scene_.index; }
+    bool scene_failed() const { return scene_failed_; }
+    const std::string& scene_error() const { return scene_error_; }
+    bool load_pending() const { return !pending_load_.empty(); }
+
+    // --- Objects
+    SceneObject& create(std::string name, SceneObject* parent = nullptr);
+    SceneObject* find(std::string_view name) const;  // null when absent
+    SceneObject* object_by_id(ObjectId id) override;
+    void destroy(SceneObject& object);                 // at the end of the frame
+    void keep_across_loads(SceneObject& object);
+    // Objects in hierarchy order (roots in creation order, then depth first).
+    std::vector<SceneObject*> hierarchy() const;
+    std::size_t object_count() const { return objects_.size(); }
+
+    // --- Behaviours
+    template <class T>
+    T& attach(SceneObject& object) {
+        auto b = std::make_unique<T>();
+        T& ref = *b;
+        adopt(object, std::move(b));
+        return ref;
+    }
+    Behaviour& attach(SceneObject& object, const BehaviourClass& cls);
+    void destroy(Behaviour& b);                        // at the end of the frame
+    Behaviour* behaviour_by_id(std::uint64_t id) const;
+
+    // --- Steps by name
+    // Runs `step` on every behaviour of `object` that has it; false when none did.
+    bool send(SceneObject& object, std::string_view step);
+    bool send(SceneObject& object, std::string_view step, int arg);
+    // As send, but a step nobody answers is logged as an error (buttons).
+    bool send_required(SceneObject& object, std::string_view step, const int* arg);
+    // Runs one step of one behaviour, traced, with the missing-object guard.
+    bool run_step(Behaviour& b, std::string_view step, const int* arg);
+    void run_later(Behaviour& b, std::string_view step, float seconds);
+    // Runs `fn` as part of `b`'s work named `what`; a missing object stops it
+    // and logs one error line. Returns false when it was stopped.
+    bool guarded(Behaviour& b, std::string_view what, const std::function<void()>& fn);
+
+    // --- Routines
+    void start_routine(Behaviour& owner, Routine r);
+    void stop_routines(Behaviour& owner);
+    std::size_t routine_count() const { return routines_.size(); }
+
+    // --- Tweens through the engine, with the receiver resolved
+    void tween(SceneObject& object, const TweenRequest& r, SceneObject* receiver);
+
+    // --- Media
+    void play(SceneObject& object);                      // its audio source
+    void stop_audio(SceneObject& object);
+    void one_shot(SceneObject& object, std::string_view clip);
+    bool is_playing(SceneObject& object);
+    // Clip lengths in seconds, for the built-in timed audio that headless runs use.
+    void set_clip_length(std::string clip, float seconds) { clip_lengths_[std::move(clip)] = seconds; }
+    float clip_length(std::string_view clip) const;
+    void play_particles(SceneObject& object, bool with_children = true);
+    void stop_particles(SceneObject& object, bool with_children = true);
+    bool particles_playing(const SceneObject& object) const;
+    // Selects sprite `name` in the collection the object's sprite already uses.
+    bool swap_sprite(SceneObject& object, std::string_view name);
+    // Sets the sprite and, when known, its size from the catalogue.
+    void set_sprite(Sprite& s, std::string_view collection, std::string_view name);
+
+    // --- Camera and rays
+    SceneObject* camera_object() const;
+    // World point under a screen point, at world depth z.
+    Vec3 screen_to_world(Vec2 screen, float z = 0) const;
+    Vec2 world_to_screen(Vec3 world) const;
+    // Colliders hit by the ray from `camera` through a screen point, closest first.
+    std::vector<RayHit> raycast(Vec2 screen, const SceneObject* camera = nullptr) const;
+    // World-space rectangle of a collider: centre and half extents.
+    bool collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) const;
+
+    // --- Input and time
+    const InputState& input() const { return input_; }
+    InputState& input_mut() { return input_; }
+    double time() const { return time_; }
+    float dt() const { return dt_; }
+    double real_time() const;
+    std::uint64_t frame_count() const { return frame_; }
+    bool network_reachable() const;
+
+    // --- The frame
+    void frame(float dt);
+    // Called once per frame after the scene load, for the backends.
+    std::function<void()> after_frame;
+
+    // Ids of the behaviours holding the current grab, for tests and snapshots.
+    ObjectId grabbed_object() const { return grab_object_; }
+
+private:
+    struct DelayedStep {
+        double due;
+        std::uint64_t seq;
+        std::uint64_t behaviour;
+        std::string step;
+    };
+    struct RoutineSlot {
+        std::uint64_t owner;
+        Routine::Handle handle;
+        double wake_at;
+        std::uint64_t frame;  // frame it last ran; waits last at least one frame
+    };
+
+    void adopt(SceneObject& object, std::unique_ptr<Behaviour> b);
+    bool send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required);
+    void unload_scene();
+    bool switch_scene(const SceneInfo& info);
+    void run_starts();
+    void run_pointer();
+    void run_updates();
+    void run_contacts();
+    void run_routines();
+    void run_delayed();
+    void flush_destroyed();
+    void schedule(RoutineSlot& slot);
+    void resume(RoutineSlot& slot);
+    void index_name(SceneObject& o);
+    void unindex_name(SceneObject& o);
+    friend class SceneObject;
+
+    // TweenHost
+    void deliver_completion(ObjectId receiver, const std::string& step) override;
+    void tween_event(const SceneObject& object, TweenKind kind, TweenOp op) override;
+    float random_range(float lo, float hi) override;
+
+    RealClock* real_clock_ = nullptr;
+    InputSource* input_source_ = nullptr;
+    AudioOutput* audio_ = nullptr;
+    Device* device_ = nullptr;
+    TraceSink* trace_ = nullptr;
+
+    Log log_;
+    Random random_;
+    std::unique_ptr<Prefs> prefs_;
+    SpriteCatalog sprites_;
+    TweenService tweens_;
+
+    std::vector<SceneInfo> catalogue_;
+    SceneSource source_;
+    SceneInfo scene_;
+    bool scene_failed_ = false;
+    std::string scene_error_;
+    std::string pending_load_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::unordered_map<ObjectId, SceneObject*> by_id_;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> by_name_;
+    std::unordered_map<std::uint64_t, Behaviour*> behaviours_;
+    std::vector<std::uint64_t> to_start_;
+    bool destroy_pending_ = false;
+    ObjectId next_object_id_ = 1;
+    std::uint64_t next_behaviour_id_ = 1;
+
+    std::vector<RoutineSlot> routines_;
+    std::vector<DelayedStep> delayed_;
+    std::uint64_t delayed_seq_ = 0;
+
+    InputState input_;
+    ObjectId grab_object_ = 0;
+    std::vector<std::uint64_t> grab_behaviours_;
+    std::set<std::pair<ObjectId, ObjectId>> contacts_;
+
+    bool quit_requested_ = false;
+    std::unordered_map<std::string, float, NameHash, std::equal_to<>> clip_lengths_;
+    std::unordered_map<ObjectId, double> timed_audio_until_;  // built-in audio: end time, <0 loops
+    double time_ = 0;
+    float dt_ = 0;
+    std::uint64_t frame_ = 0;
+};
+
+}  // namespace kiln

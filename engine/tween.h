@@ -1,0 +1,168 @@
+// The tween service: moves, scales, turns and shakes scene objects over time.
+//
+// A request is a settings struct whose zero value is the default:
+//
+//   tween("truck", {.kind = Move, .x = 5.23f, .local = true, .time = 2.5f,
+//                   .ease = Linear, .then = "truckstop"});
+//
+// Life of a request: it waits until the next frame (or its delay), then
+// begins: a begun tween of the same kind on the same object is dropped, or
+// the new one is dropped when both requests are equal in every field. Start
+// values are read when it begins; axes not given keep them. Each frame the
+// eased progress moves the values; at the end of a cycle the object takes the
+// end values and the completion step, if any, is delivered by name to the
+// receiving object (for looping tweens at the end of every cycle).
+//
+// Storage is two parallel flat arrays in request order: the small records the
+// frame loop touches, and the requests themselves (kept for the equality test
+// and the completion step). A steady frame allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace kiln {
+
+class SceneObject;
+using ObjectId = std::uint64_t;
+
+enum TweenKind : std::uint8_t { Move = 0, Scale = 1, Rotate = 2, Shake = 3 };
+
+enum EaseCurve : std::uint8_t {
+    EaseInQuad, EaseOutQuad, EaseInOutQuad,
+    EaseInCubic, EaseOutCubic, EaseInOutCubic,
+    EaseInQuart, EaseOutQuart, EaseInOutQuart,
+    EaseInQuint, EaseOutQuint, EaseInOutQuint,
+    EaseInSine, EaseOutSine, EaseInOutSine,
+    EaseInExpo, EaseOutExpo, EaseInOutExpo,
+    EaseInCirc, EaseOutCirc, EaseInOutCirc,
+    Linear, Spring,
+    EaseInBounce, EaseOutBounce, EaseInOutBounce,
+    EaseInBack, EaseOutBack, EaseInOutBack,
+    EaseInElastic, EaseOutElastic, EaseInOutElastic,
+    Punch,
+    EaseCurveCount
+};
+
+enum LoopMode : std::uint8_t { LoopNone = 0, Loop = 1, PingPong = 2 };
+
+// The shaped progress of `curve` at p, clamped to 0..1: exactly 0 at 0 and 1
+// at 1 for every curve but punch, which kicks out and comes back to 0.
+float ease(EaseCurve curve, float p);
+// The curve's name ("easeOutExpo") and the curve of a name; false when unknown.
+// An out-of-range number is named "unknown" and eases as linear.
+const char* ease_name(EaseCurve curve);
+bool ease_from_name(std::string_view name, EaseCurve& out);
+const char* kind_name(TweenKind kind);  // "move", "scale", "rotate", "shake"
+
+struct TweenRequest {
+    TweenKind kind = Move;
+    // Axes not given keep their start values (a shake does not shake them).
+    std::optional<float> x, y, z;
+    bool local = false;             // move and rotate: parent space; scale is always local
+    std::optional<float> time;      // seconds; 1 when neither is given; wins over speed
+    std::optional<float> speed;     // units (or degrees) per second; <= 0 arrives at once
+    float delay = 0;                // waited again before every further cycle of a loop
+    EaseCurve ease = EaseOutExpo;
+    LoopMode loop = LoopNone;
+    std::string then;               // completion step; empty for none
+    friend bool operator==(const TweenRequest&, const TweenRequest&) = default;
+};
+
+// What a tween tells the world: a completion to deliver, and trace events.
+enum class TweenOp : std::uint8_t { Begin, Complete, Replaced, Dropped, Stopped };
+const char* op_name(TweenOp op);  // "begin", "complete", "replaced", "dropped", "stopped"
+
+class TweenHost {
+public:
+    virtual ~TweenHost() = default;
+    // Delivers a completion step by name to the receiving object, if it exists.
+    virtual void deliver_completion(ObjectId receiver, const std::string& step) = 0;
+    virtual void tween_event(const SceneObject& object, TweenKind kind, TweenOp op) = 0;
+    // A uniform float in [lo, hi], from the seeded random source (for shakes).
+    virtual float random_range(float lo, float hi) = 0;
+    virtual SceneObject* object_by_id(ObjectId id) = 0;
+};
+
+class TweenService {
+public:
+    explicit TweenService(TweenHost& host);
+
+    // Verbs
+    // Queues a tween; it begins in the next frame's tween phase at the earliest.
+    void request(SceneObject& object, const TweenRequest& r, ObjectId receiver);
+    void stop(SceneObject& object);    // ends every tween of the object where it is
+    void pause(SceneObject& object);   // halts them, keeping progress and remaining delay
+    void resume(SceneObject& object);  // continues the paused ones
+    // The object is going: its tweens vanish without events.
+    void forget(SceneObject& object);
+    void clear();
+
+    // The frame's tween phase.
+    void update(float dt);
+
+    // Queries
+    int count(const SceneObject& object) const;
+    std::size_t live() const { return live_; }
+    void reserve(std::size_t n);
+
+    // Progress counts as complete this close to the end, so that frame-sized
+    // steps in single precision land on the frame they should.
+    static constexpr double kEpsilon = 1e-6;
+
+private:
+    // What the frame loop touches, kept small.
+    struct Tween {
+        SceneObject* object = nullptr;  // null once forgotten
+        std::uint64_t seq = 0;          // request order
+        std::uint64_t frame = 0;        // engine frame of the request
+        double waited = 0;              // seconds waited in the current delay
+        double elapsed = 0;             // seconds into the current cycle
+        float duration = 0;
+        float delay = 0;
+        Vec3 from{}, to{};              // shake: `to` holds the magnitudes
+        TweenKind kind = Move;
+        EaseCurve ease = EaseOutExpo;
+        LoopMode loop = LoopNone;
+        bool local = false;
+        bool fresh = true;              // not yet past the frame of its request
+        bool waiting = true;            // inside a delay
+        bool begun = false;
+        bool paused = false;
+        bool reversed = false;          // pingPong running back
+        bool dead = false;
+    };
+    // The request as made, parallel to `tweens_`.
+    struct Issued {
+        TweenRequest req;
+        ObjectId object_id = 0;
+        ObjectId receiver = 0;
+    };
+
+    void step(std::size_t i, float dt);
+    bool begin(std::size_t i);
+    void end_cycle(std::size_t i);
+    void apply(Tween& t, double p);
+    Vec3 read(const Tween& t) const;
+    void write(Tween& t, Vec3 v);
+    void kill(std::size_t i, TweenOp op);
+    void compact();
+    std::ptrdiff_t find_seq(std::uint64_t seq) const;
+
+    TweenHost& host_;
+    std::vector<Tween> tweens_;
+    std::vector<Issued> issued_;
+    std::string delivering_;  // the step name on its way out, swapped in without copying
+    std::uint64_t next_seq_ = 1;
+    std::size_t live_ = 0;
+    std::size_t dead_ = 0;
+    bool updating_ = false;
+};
+
+}  // namespace kiln

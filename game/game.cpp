@@ -1,0 +1,15 @@
+#include "game/game.h"
+
+namespace kiln::game {
+
+void add_catalogue(Engine& engine) {
+    engine.add_scene("scene1", 0);
+    for (int i = 2; i <= 8; ++i) engine.add_scene("Scene" + std::to_string(i), i - 1);
+    engine.add_scene("loading", 8);
+}
+
+void register_behaviours(BehaviourRegistry& registry) {
+    (void)registry;
+}
+
+}  // namespace kiln::game
