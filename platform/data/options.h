@@ -1,0 +1,37 @@
+// The command line shared by the headless driver and the window.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kiln {
+
+struct Options {
+    bool headless = false;
+    std::string scene = "scene1";
+    std::string script;                 // input script file; "-" is standard input
+    std::optional<double> seconds;      // game seconds after the script (default 0 with a script, 10 without)
+    std::optional<int> fps;             // fixed frames per game second; headless default 60
+    unsigned long long seed = 1;
+    std::string prefs;                  // store file; empty: in memory (headless) or the user's store (window)
+    bool network = true;
+    std::string ads = "fill";           // fill | fail | none
+    std::string trace;                  // trace file (JSON lines)
+    std::string dump;                   // snapshots file; "-" is standard output
+    std::vector<std::pair<double, std::string>> screenshots;  // window: game time, PNG file
+    std::optional<long long> frames;    // window: quit after this many frames
+    std::string assets;                 // source assets folder (scenes, sounds, fonts)
+    std::string built_assets;           // built assets folder (PNGs, sprite manifest)
+};
+
+// Parses argv. On a bad command line returns false with `error` naming the option.
+bool parse_options(int argc, char** argv, Options& out, std::string& error);
+
+// Where the assets are: the option, else $KILN_ASSETS, else ../assets next to
+// the binary, else the source tree the binary was built from.
+std::string find_assets_dir(const Options& o, const char* argv0);
+std::string find_built_assets_dir(const Options& o, const char* argv0);
+
+}  // namespace kiln
