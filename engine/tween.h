@@ -61,17 +61,19 @@ const char* ease_name(EaseCurve curve);
 bool ease_from_name(std::string_view name, EaseCurve& out);
 const char* kind_name(TweenKind kind);  // "move", "scale", "rotate", "shake"
 
+// Every member has a default initializer so that designated initializers that
+// leave members out compile cleanly under -Wextra -Werror.
 struct TweenRequest {
     TweenKind kind = Move;
     // Axes not given keep their start values (a shake does not shake them).
-    std::optional<float> x, y, z;
+    std::optional<float> x{}, y{}, z{};
     bool local = false;             // move and rotate: parent space; scale is always local
-    std::optional<float> time;      // seconds; 1 when neither is given; wins over speed
-    std::optional<float> speed;     // units (or degrees) per second; <= 0 arrives at once
+    std::optional<float> time{};    // seconds; 1 when neither is given; wins over speed
+    std::optional<float> speed{};   // units (or degrees) per second; <= 0 arrives at once
     float delay = 0;                // waited again before every further cycle of a loop
     EaseCurve ease = EaseOutExpo;
     LoopMode loop = LoopNone;
-    std::string then;               // completion step; empty for none
+    std::string then{};             // completion step; empty for none
     friend bool operator==(const TweenRequest&, const TweenRequest&) = default;
 };
 
