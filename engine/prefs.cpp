@@ -3,7 +3,9 @@
 //   ConsentSet=1
 #include "engine/prefs.h"
 
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,14 +35,10 @@ bool valid_key(std::string_view k) {
 }
 
 bool parse_int(std::string_view s, int& out) {
-    if (s.empty() || s.size() > 12) return false;
-    std::string buf(s);
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(buf.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-    out = static_cast<int>(v);
-    return true;
+    // The whole text must be the number: no spaces, no trailing bytes.
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return !s.empty() && ec == std::errc() && p == end;
 }
 }  // namespace
 

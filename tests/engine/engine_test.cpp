@@ -1,0 +1,342 @@
+// The engine's frame loop, step delivery, the missing-object path, routines,
+// delayed steps and scene loads.
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "tests/engine/test_behaviours.h"
+
+namespace kiln {
+namespace {
+
+using test::journal;
+using test::LogCapture;
+using test::Recorder;
+using test::Echo;
+
+constexpr float kDt = 1.0f / 60;
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override { journal().clear(); }
+    Engine e;
+};
+
+// One behaviour that notes each phase it takes part in, so the order of a
+// frame can be read off the journal.
+class PhaseProbe : public Behaviour {
+    KILN_BEHAVIOUR(PhaseProbe)
+public:
+    bool wants_pointer() const override { return true; }
+    void start() override {
+        note("start");
+        start_routine(routine());
+        after(0.01f, "delayed");
+        tween(object(), {.kind = Scale, .x = 2.f, .time = 0.01f, .ease = Linear, .then = "tweened"});
+    }
+    void update() override {
+        if (engine().frame_count() == 2) note("update");
+    }
+    void on_grab() override { note("grab"); }
+    void on_follow() override { note("follow"); }
+    void on_contact(SceneObject&) override { note("contact"); }
+    void delayed() { note("delayed"); }
+    void tweened() { note("tween"); }
+    Routine routine() {
+        co_await next_frame();
+        note("routine");
+    }
+    void note(const char* what) { journal().push_back(what); }
+};
+
+const BehaviourClass& PhaseProbe::klass() {
+    static const BehaviourClass c = BehaviourClass::of<PhaseProbe>(
+        "PhaseProbe", {step("delayed", &PhaseProbe::delayed), step("tweened", &PhaseProbe::tweened)});
+    return c;
+}
+
+TEST_F(EngineTest, FrameRunsPhasesInTheDocumentedOrder) {
+    auto& cam = e.create("Camera");
+    cam.add_camera();
+    cam.set_position({0, 0, -10});
+    auto& a = e.create("a");
+    a.add_collider().size = {2, 2, 0.2f};
+    auto& trig = e.create("trigger");
+    trig.add_collider().trigger = true;
+    trig.set_position({50, 0, 0});  // apart until frame 2
+    e.attach<PhaseProbe>(a);
+
+    e.frame(kDt);
+    ASSERT_EQ(journal(), (std::vector<std::string>{"start"}));
+    journal().clear();
+
+    trig.set_position({0, 0, 0});
+    e.input_mut().touches = {{0, {640, 360}, TouchPhase::Began}};
+    e.frame(kDt);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"grab", "follow", "update", "contact", "routine", "delayed",
+                                                   "tween"}));
+}
+
+TEST_F(EngineTest, StepReachesEveryBehaviourThatHasItAndNoOther) {
+    auto& o = e.create("o");
+    e.attach<Recorder>(o);
+    e.attach<Echo>(o);
+    EXPECT_TRUE(e.send(o, "ping"));
+    EXPECT_EQ(journal(), (std::vector<std::string>{"o.ping", "o.echo"}));
+
+    LogCapture logs(e);
+    EXPECT_FALSE(e.send(o, "nobody"));
+    EXPECT_EQ(logs.lines.size(), 0u) << "a completion or delayed step nobody answers is dropped silently";
+    EXPECT_FALSE(e.send_required(o, "nobody", nullptr));
+    ASSERT_EQ(logs.count(LogItem::UnknownStep), 1);
+    EXPECT_NE(logs.lines[0].msg.find("nobody"), std::string::npos);
+    EXPECT_FALSE(e.send(o, "")) << "the empty name reaches nothing";
+}
+
+TEST_F(EngineTest, StepArgumentsFollowTheStepsSignature) {
+    auto& o = e.create("o");
+    auto& r = e.attach<Recorder>(o);
+    e.send(o, "number", 3);
+    EXPECT_EQ(r.last_arg, 3);
+    e.send(o, "number");
+    EXPECT_EQ(r.last_arg, 0);
+    e.send(o, "ping", 7);  // an argument to a step that takes none is ignored
+    EXPECT_EQ(r.hits, 1);
+}
+
+TEST_F(EngineTest, MissingObjectStopsTheStepLogsOnceAndTheGameGoesOn) {
+    auto& o = e.create("holder");
+    auto& r = e.attach<Recorder>(o);
+    r.target = "Arrow9";
+    LogCapture logs(e);
+    e.send(o, "poke");
+    EXPECT_EQ(journal(), (std::vector<std::string>{"holder.poke before"}));
+    ASSERT_EQ(logs.lines.size(), 1u);
+    const auto& line = logs.lines[0];
+    EXPECT_EQ(line.item, LogItem::MissingObject);
+    EXPECT_EQ(line.level, LogLevel::Error);
+    for (const char* part : {"poke", "Recorder", "Arrow9"}) EXPECT_NE(line.msg.find(part), std::string::npos) << part;
+
+    e.create("Arrow9");
+    e.send(o, "poke");
+    EXPECT_EQ(journal().back(), "holder.poke after");
+    EXPECT_EQ(e.find("Arrow9")->tag(), "poked");
+}
+
+TEST_F(EngineTest, TraceSeesStepsHoweverTheyWereCalled) {
+    struct Steps : TraceSink {
+        std::vector<std::string> seen;
+        void step(const SceneObject& o, const Behaviour&, std::string_view s, const int*) override {
+            seen.push_back(o.name() + ":" + std::string(s));
+        }
+    } trace;
+    e.set_trace(&trace);
+    auto& o = e.create("o");
+    auto& r = e.attach<Recorder>(o);
+    e.send(o, "later");  // by name; schedules a delayed "ping"
+    for (int i = 0; i < 31; ++i) e.frame(kDt);
+    e.run_step(r, "ping", nullptr);  // by another behaviour
+    EXPECT_EQ(trace.seen, (std::vector<std::string>{"o:later", "o:ping", "o:ping"}));
+}
+
+TEST_F(EngineTest, DelayedStepRunsOnceOnGameTimeOnlyWhileItsBehaviourLives) {
+    auto& o = e.create("o");
+    auto& r = e.attach<Recorder>(o);
+    e.send(o, "later");
+    for (int i = 0; i < 29; ++i) e.frame(kDt);
+    EXPECT_EQ(r.hits, 0);
+    e.frame(kDt);  // 0.5 s
+    EXPECT_EQ(r.hits, 1);
+    for (int i = 0; i < 60; ++i) e.frame(kDt);
+    EXPECT_EQ(r.hits, 1);
+
+    auto& gone = e.create("gone");
+    auto& g = e.attach<Recorder>(gone);
+    e.send(gone, "later");
+    e.destroy(g);
+    e.frame(kDt);
+    for (int i = 0; i < 60; ++i) e.frame(kDt);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "gone.ping"), 0);
+}
+
+class Waiter : public Behaviour {
+    KILN_BEHAVIOUR(Waiter)
+public:
+    int ticks = 0;
+    Routine count(float every) {
+        while (true) {
+            ++ticks;
+            co_await wait(every);
+        }
+    }
+};
+const BehaviourClass& Waiter::klass() {
+    static const BehaviourClass c = BehaviourClass::of<Waiter>("Waiter", {});
+    return c;
+}
+
+TEST_F(EngineTest, RoutinesWaitAtLeastOneFrameAndEndWithTheirBehaviour) {
+    auto& o = e.create("o");
+    auto& w = e.attach<Waiter>(o);
+    e.start_routine(w, w.count(0.01f));  // shorter than a frame
+    e.start_routine(w, w.count(0.5f));   // a second routine of the same kind
+    EXPECT_EQ(w.ticks, 2) << "a routine runs to its first wait at once";
+    for (int i = 0; i < 30; ++i) e.frame(kDt);
+    EXPECT_EQ(w.ticks, 2 + 30 + 1);
+    EXPECT_EQ(e.routine_count(), 2u);
+
+    e.stop_routines(w);
+    e.frame(kDt);
+    EXPECT_EQ(e.routine_count(), 0u);
+    int before = w.ticks;
+    e.frame(kDt);
+    EXPECT_EQ(w.ticks, before);
+
+    auto& o2 = e.create("o2");
+    auto& w2 = e.attach<Waiter>(o2);
+    e.start_routine(w2, w2.count(0.01f));
+    e.destroy(o2);
+    e.frame(kDt);
+    EXPECT_EQ(e.routine_count(), 0u) << "a routine whose behaviour is gone never runs";
+}
+
+TEST_F(EngineTest, AttachedBehaviourStartsOnTheNextFrameOnceAndDestructionWaitsForTheFrameEnd) {
+    auto& o = e.create("o");
+    auto& r = e.attach<Recorder>(o);
+    EXPECT_FALSE(r.started());
+    e.frame(kDt);
+    e.frame(kDt);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "o.start"), 1);
+    EXPECT_TRUE(o.has<Recorder>());
+    e.destroy(r);
+    EXPECT_FALSE(o.has<Recorder>()) << "a destroyed behaviour no longer counts as present";
+    EXPECT_EQ(o.behaviours().size(), 1u) << "but it is removed only at the end of the frame";
+    e.frame(kDt);
+    EXPECT_EQ(o.behaviours().size(), 0u);
+}
+
+TEST_F(EngineTest, InactiveObjectsNeitherStartNorUpdateUntilActivated) {
+    auto& parent = e.create("p");
+    auto& child = e.create("c", &parent);
+    auto& r = e.attach<Recorder>(child);
+    r.log_updates = true;
+    parent.set_active(false);
+    e.frame(kDt);
+    EXPECT_TRUE(journal().empty());
+    parent.set_active(true);
+    e.frame(kDt);
+    EXPECT_EQ(journal(), (std::vector<std::string>{"c.start", "c.update"}));
+}
+
+// Loads a scene by building one object named after it, with a Recorder.
+class SceneFlow : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        e.add_scene("scene1", 0);
+        e.add_scene("Scene2", 1);
+        e.add_scene("loading", 8);
+        e.set_scene_source([](Engine&, const SceneInfo& info, std::string& error) -> Engine::SceneFactory {
+            if (info.name == "loading") {
+                error = "loading.json: broken";
+                return {};
+            }
+            return [name = info.name](Engine& eng) { eng.attach<Recorder>(eng.create(name + "-root")); };
+        });
+    }
+};
+
+TEST_F(SceneFlow, NamesMatchWithoutRegardToCase) {
+    ASSERT_TRUE(e.load_scene_now("Scene1"));
+    EXPECT_EQ(e.scene().name, "scene1");
+    EXPECT_EQ(e.scene().index, 0);
+    ASSERT_TRUE(e.load_scene_now("scene2"));
+    EXPECT_EQ(e.level_index(), 1);
+    LogCapture logs(e);
+    EXPECT_FALSE(e.load_scene("Scene9"));
+    EXPECT_EQ(logs.count(LogItem::UnknownScene), 1);
+}
+
+class Loader : public Behaviour {
+    KILN_BEHAVIOUR(Loader)
+public:
+    void go() {
+        engine().load_scene("Scene2");
+        journal().push_back(engine().scene().name + " still running");
+    }
+};
+const BehaviourClass& Loader::klass() {
+    static const BehaviourClass c = BehaviourClass::of<Loader>("Loader", {step("go", &Loader::go)});
+    return c;
+}
+
+TEST_F(SceneFlow, LoadAskedInAStepHappensAfterTheFrameAndKeptObjectsSurvive) {
+    ASSERT_TRUE(e.load_scene_now("scene1"));
+    auto& keeper = e.create("music");
+    e.keep_across_loads(keeper);
+    auto& kept_child = e.create("music-child", &keeper);
+    auto& trigger = e.create("button");
+    e.attach<Loader>(trigger);
+    e.frame(kDt);
+    e.send(trigger, "go");
+    EXPECT_EQ(journal().back(), "scene1 still running");
+    EXPECT_NE(e.find("scene1-root"), nullptr);
+    e.frame(kDt);
+    EXPECT_EQ(e.scene().name, "Scene2");
+    EXPECT_EQ(e.find("scene1-root"), nullptr);
+    EXPECT_EQ(e.find("music"), &keeper);
+    EXPECT_EQ(e.find("music-child"), &kept_child);
+    e.frame(kDt);
+    EXPECT_EQ(std::count(journal().begin(), journal().end(), "Scene2-root.start"), 1);
+}
+
+TEST_F(SceneFlow, ABadSceneLeavesTheRunningSceneAlone) {
+    ASSERT_TRUE(e.load_scene_now("scene1"));
+    LogCapture logs(e);
+    EXPECT_FALSE(e.load_scene_now("loading"));
+    EXPECT_TRUE(e.scene_failed());
+    EXPECT_EQ(e.scene().name, "scene1");
+    EXPECT_NE(e.find("scene1-root"), nullptr);
+    ASSERT_EQ(logs.count(LogItem::BadSceneFile), 1);
+    EXPECT_NE(logs.lines[0].msg.find("loading.json"), std::string::npos);
+}
+
+TEST(Transform, WorldAndLocalAgreeUnderATurnedScaledParent) {
+    Engine e;
+    auto& p = e.create("p");
+    p.set_local_position({1, 2, 0});
+    p.set_local_scale({2, 2, 1});
+    p.set_local_rotation({0, 0, 90});
+    auto& c = e.create("c", &p);
+    c.set_local_position({1, 0, -1});
+    Vec3 w = c.position();
+    EXPECT_NEAR(w.x, 1, 1e-5);
+    EXPECT_NEAR(w.y, 4, 1e-5);
+    EXPECT_NEAR(w.z, -1, 1e-5);
+    c.set_position({3, 2, 0});
+    EXPECT_NEAR(c.local_position().x, 0, 1e-5);
+    EXPECT_NEAR(c.local_position().y, -1, 1e-5);
+    EXPECT_EQ(c.rotation().z, 90);
+}
+
+TEST(Transform, RotationIsReportedWithin0To360) {
+    Engine e;
+    auto& o = e.create("o");
+    for (auto [set, want] : std::vector<std::pair<float, float>>{{-90, 270}, {720, 0}, {1080.5f, 0.5f}, {359, 359}}) {
+        o.set_local_rotation({0, 0, set});
+        EXPECT_NEAR(o.local_rotation().z, want, 1e-3) << set;
+    }
+}
+
+TEST(RandomSource, WholeNumbersCoverTheInclusiveRangeAndSeedsRepeat) {
+    Random r(7);
+    std::vector<int> seen(16, 0);
+    for (int i = 0; i < 5000; ++i) ++seen[static_cast<std::size_t>(r.range(1, 14))];
+    EXPECT_EQ(seen[0], 0);
+    EXPECT_EQ(seen[15], 0);
+    for (int k = 1; k <= 14; ++k) EXPECT_GT(seen[static_cast<std::size_t>(k)], 250) << k;
+    Random a(42), b(42);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(a.range(0.0f, 1.0f), b.range(0.0f, 1.0f));
+}
+
+}  // namespace
+}  // namespace kiln
