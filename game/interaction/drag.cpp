@@ -1,0 +1,230 @@
+// The drag controller's generic handlers, the per-level rule registry and the
+// rule vocabulary.
+#include "game/interaction/drag.h"
+
+#include <map>
+
+namespace kiln::game {
+
+namespace {
+
+std::map<int, DragRules>& registry() {
+    static std::map<int, DragRules> rules;
+    return rules;
+}
+
+bool matches(const DragRule& r, std::string_view name) {
+    for (const auto& n : r.names)
+        if (n == name) return true;
+    return false;
+}
+
+void run_rules(dg& d, std::vector<DragRule> DragRules::*list) {
+    const DragRules* rules = drag_rules(d.level());
+    if (!rules) return;
+    // Copied: a rule may register others (or tests may clear) while it runs.
+    const std::vector<DragRule> copy = rules->*list;
+    for (const auto& r : copy)
+        if (matches(r, d.object().name()) && r.action) r.action(d);
+}
+
+constexpr int kGrabOrder = 50;
+constexpr float kHeldDepth = -1;
+
+}  // namespace
+
+const BehaviourClass& dg::klass() {
+    static const BehaviourClass c = BehaviourClass::of<dg>(
+        "dg", {},
+        {field("Pos", &dg::Pos), field("flag1", &dg::flag1), field("flag2", &dg::flag2),
+         field("flagb", &dg::flagb), field("screenPoint", &dg::screenPoint), field("offset", &dg::offset),
+         field("myPos", &dg::myPos), field("Sortorder", &dg::Sortorder)});
+    return c;
+}
+
+// --- Generic handlers ---------------------------------------------------------
+
+void dg::on_enable() {
+    // The finger needs a collider to find the object.
+    if (!object().collider()) object().add_collider();
+}
+
+void dg::start() {
+    if (!object().collider()) object().add_collider();
+    myPos = object().local_position();
+    if (!named("colorbox")) Sortorder = object().sprite() ? object().sprite()->order : 0;
+}
+
+int dg::level() const { return engine().level_index(); }
+
+Vec3 dg::finger() const {
+    Vec2 pos;
+    bool down = false, went_down = false, went_up = false;
+    engine().input().pointer(pos, down, went_down, went_up);
+    return engine().screen_to_world(pos, screenPoint.z);
+}
+
+void dg::on_grab() {
+    Vec3 p = object().position();
+    Vec3 w = finger();
+    offset = p - w;
+    engine().tweens().pause(object());
+    if (!named("colorbox"))
+        if (Sprite* s = object().sprite()) s->order = kGrabOrder;
+    play("btndownsound");
+    run_rules(*this, &DragRules::grab);
+    ActionDownEvent.raise();
+}
+
+void dg::on_follow() {
+    Vec3 w = finger();
+    float x = w.x + offset.x, y = w.y + offset.y;
+    object().set_position({x, y, kHeldDepth});
+
+    // Movement latch: flag2 is cleared whenever the object has moved since
+    // the position last recorded, so zone rules can fire again.
+    if (flag1 == 0) {
+        Pos = object().position();
+        flag1 = 1;
+    }
+    if (sqr_distance(Pos, object().position()) >= 1e-10f) {
+        flag1 = 0;
+        flag2 = 0;
+    }
+
+    if (named("colorbox")) object().set_position({5.08f, clampf(y, 0.24f, 0.9f), 0});
+    if (level() == 6 && named("tool"))
+        object().set_position({clampf(x, -2.43f, 0.14f), clampf(y, -1.35f, -0.42f), kHeldDepth});
+
+    run_rules(*this, &DragRules::drop);
+    ActionMoveEvent.raise();
+}
+
+void dg::on_release() {
+    engine().tweens().resume(object());
+    object().set_local_position(myPos);
+    if (!named("colorbox"))
+        if (Sprite* s = object().sprite()) s->order = Sortorder;
+    run_rules(*this, &DragRules::release);
+    ActionUpEvent.raise();
+}
+
+// --- Verbs ----------------------------------------------------------------------
+
+void dg::end_drag() {
+    engine().destroy(*this);
+    object().remove_collider();
+}
+
+void dg::level_step(std::string_view step) { send(level_scene_name(level()), step); }
+
+void dg::raise_children() {
+    for (std::size_t i = 0; i < 2; ++i)
+        if (SceneObject* c = object().child(i))
+            if (Sprite* s = c->sprite()) s->order += 50;
+}
+
+void dg::lower_children() {
+    for (std::size_t i = 0; i < 2; ++i)
+        if (SceneObject* c = object().child(i))
+            if (Sprite* s = c->sprite()) s->order -= 50;
+}
+
+// --- Registry -------------------------------------------------------------------
+
+void register_drag_rules(int level, DragRules rules) {
+    DragRules& r = registry()[level];
+    for (auto& x : rules.grab) r.grab.push_back(std::move(x));
+    for (auto& x : rules.drop) r.drop.push_back(std::move(x));
+    for (auto& x : rules.release) r.release.push_back(std::move(x));
+}
+
+const DragRules* drag_rules(int level) {
+    auto it = registry().find(level);
+    return it == registry().end() ? nullptr : &it->second;
+}
+
+void clear_drag_rules() { registry().clear(); }
+
+std::string level_scene_name(int level) { return "Scene" + std::to_string(level + 1); }
+
+// --- Vocabulary -----------------------------------------------------------------
+
+DragRule on(std::string name, DragAction action) { return DragRule{{std::move(name)}, std::move(action)}; }
+
+DragRule on_any(std::vector<std::string> names, DragAction action) {
+    return DragRule{std::move(names), std::move(action)};
+}
+
+DragZone in_rect(float left, float right, float bottom, float top) {
+    return [=](const dg& d) {
+        Vec3 p = d.world();
+        return left < p.x && p.x < right && bottom < p.y && p.y < top;
+    };
+}
+
+DragZone in_box(std::string target, float dx, float dy) {
+    return [target = std::move(target), dx, dy](const dg& d) {
+        Vec3 t = d.find(target).position();
+        Vec3 p = d.world();
+        return t.x - dx < p.x && p.x < t.x + dx && t.y - dy < p.y && p.y < t.y + dy;
+    };
+}
+
+DragAction when(DragZone zone, DragAction action) {
+    return [zone = std::move(zone), action = std::move(action)](dg& d) {
+        if (zone(d)) action(d);
+    };
+}
+
+DragAction when_latched(DragZone zone, DragAction action) {
+    return [zone = std::move(zone), action = std::move(action)](dg& d) {
+        if (d.flag2 == 0 && zone(d)) {
+            d.flag2 = 1;
+            action(d);
+        }
+    };
+}
+
+DragAction all(std::vector<DragAction> actions) {
+    return [actions = std::move(actions)](dg& d) {
+        for (const auto& a : actions)
+            if (a) a(d);
+    };
+}
+
+DragAction show_marker(std::string name) {
+    return [name = std::move(name)](dg& d) { d.show(name); };
+}
+
+DragAction hide_marker(std::string name) {
+    return [name = std::move(name)](dg& d) { d.hide(name); };
+}
+
+DragAction raise_children() {
+    return [](dg& d) { d.raise_children(); };
+}
+
+DragAction lower_children() {
+    return [](dg& d) { d.lower_children(); };
+}
+
+DragAction order(std::string object, int sorting_order) {
+    return [object = std::move(object), sorting_order](dg& d) { d.set_order(object, sorting_order); };
+}
+
+DragAction level_step(std::string step) {
+    return [step = std::move(step)](dg& d) { d.level_step(step); };
+}
+
+DragAction accept(Acceptance a) {
+    return [a = std::move(a)](dg& d) {
+        if (!a.arrow.empty()) d.hide(a.arrow);
+        d.end_drag();
+        if (a.pos) d.object().set_local_position(*a.pos);
+        if (a.scale) d.object().set_local_scale(*a.scale);
+        if (!a.step.empty()) d.level_step(a.step);
+    };
+}
+
+}  // namespace kiln::game

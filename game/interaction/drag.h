@@ -1,0 +1,184 @@
+// The drag controller `dg` and the per-level drag rules.
+//
+// `dg` lets the child pick an object up, carry it under the finger and drop
+// it. Its generic part is the same in every level:
+//
+//   begin    myPos := local position; Sortorder := sprite order (not "colorbox")
+//   grab     offset := object - finger; pause the object's tweens; order 50
+//            (not "colorbox"); play "btndownsound"; grab rules; ActionDownEvent
+//   follow   object to (finger + offset) at depth -1; movement latch; the
+//            "colorbox" and level-6 "tool" clamps; drop rules; ActionMoveEvent
+//   release  resume tweens; back to myPos at once; order back to Sortorder
+//            (not "colorbox"); release rules; ActionUpEvent
+//
+// Attaching a `dg` to an object without a box collider gives it one that
+// covers its sprite, so an object whose collider a drop destroyed becomes
+// grabbable again.
+//
+// --- Level rules -------------------------------------------------------------
+//
+// Each level folder registers its rules once, by level index (1 = "Scene2"
+// ... 7 = "Scene8"), usually from its own register function:
+//
+//   register_drag_rules(1, {
+//       .grab = {
+//           on("obj", show_marker("Arrow1")),
+//           on("bowl", all({show_marker("Arrow2"), raise_children()})),
+//       },
+//       .drop = {
+//           on("obj", when(in_rect(-1.5f, 1.2f, -2.0f, 0.3f),
+//                          accept({.arrow = "Arrow1", .pos = Vec3{0.2f, -1, 0},
+//                                  .step = "moveitem"}))),
+//           on("bowl", when(in_box("truck", 0.5f, 0.4f),
+//                           accept({.arrow = "Arrow2", .pos = Vec3{3, 1, 0},
+//                                   .scale = Vec3{1, 1, 1}, .step = "movebowl"}))),
+//       },
+//       .release = {
+//           on("obj", hide_marker("Arrow1")),
+//           on("bowl", all({hide_marker("Arrow2"), lower_children()})),
+//       },
+//   });
+//
+// Only the loaded level's rules run; within a handler they run in the order
+// registered (a second registration for the same level appends). Each rule
+// tests the object's name exactly (`on`, `on_any`) before its action runs.
+// Rules run inside the handler, so a later rule sees what an earlier one did,
+// and a rule that names an object the scene lacks stops the handler there
+// with one error line.
+//
+// Acceptance destroys the controller: that takes effect at the end of the
+// frame. The rest of the follow handler still runs (later rules and
+// ActionMoveEvent), but no further follow or release reaches this grab, so
+// the object stays where the rule put it, with order 50 and its tweens paused.
+//
+// Rules that need more than the vocabulary (counters, cross-fades, reading
+// GameManager) are plain lambdas `[](dg& d) { ... }` using the verbs of `dg`
+// below; the zone latch is `d.flag2` (see `when_latched`).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/engine.h"
+#include "game/interaction/notify.h"
+
+namespace kiln::game {
+
+class dg : public Behaviour {
+    KILN_BEHAVIOUR(dg)
+
+public:
+    // Fields, in declared order.
+    Vec3 Pos{};           // position recorded by the movement latch
+    int flag1 = 0;        // movement latch: 1 while Pos holds a recorded position
+    int flag2 = 0;        // zone latch: 1 once a repeating zone rule fired, until the object moves
+    int flagb = 0;        // not used by any rule
+    Vec3 screenPoint{};   // its z is the depth at which the finger becomes a world point
+    Vec3 offset{};        // object minus finger, taken at grab
+    Notify<> ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+    Vec3 myPos{};         // home: local position at begin
+    int Sortorder = 0;    // sprite order at begin
+
+    void start() override;
+    void on_enable() override;
+    void on_grab() override;
+    void on_follow() override;
+    void on_release() override;
+    bool wants_pointer() const override { return true; }
+
+    // --- Verbs for the level rules
+    using Behaviour::find;
+    using Behaviour::hide;
+    using Behaviour::pause_tweens;
+    using Behaviour::play;
+    using Behaviour::play_particles;
+    using Behaviour::random_voice;
+    using Behaviour::resume_tweens;
+    using Behaviour::send;
+    using Behaviour::set_order;
+    using Behaviour::show;
+    using Behaviour::stop_tweens;
+    using Behaviour::swap_sprite;
+    using Behaviour::tween;
+
+    bool named(std::string_view name) const { return object().name() == name; }
+    int level() const;
+    Vec3 world() const { return object().position(); }
+    // The finger's world point at depth screenPoint.z.
+    Vec3 finger() const;
+    // Ends this grab for good: destroys this controller and the object's box collider.
+    void end_drag();
+    // Sends `step` to the level controller's object ("Scene2".."Scene8").
+    void level_step(std::string_view step);
+    // Adds (raise) or subtracts (lower) 50 to the sprite orders of children 0 and 1.
+    void raise_children();
+    void lower_children();
+};
+
+// --- Rule vocabulary ---------------------------------------------------------
+
+using DragAction = std::function<void(dg&)>;
+using DragZone = std::function<bool(const dg&)>;
+
+struct DragRule {
+    std::vector<std::string> names;  // the object names the rule is for
+    DragAction action;
+};
+
+struct DragRules {
+    std::vector<DragRule> grab;
+    std::vector<DragRule> drop;     // tested on every follow frame
+    std::vector<DragRule> release;
+};
+
+// Adds a level's rules (appending to any registered before for that level).
+void register_drag_rules(int level, DragRules rules);
+// The rules of a level, or null. For the controller and for tests.
+const DragRules* drag_rules(int level);
+// Forgets every level's rules (tests).
+void clear_drag_rules();
+
+// The name of a level's controller object: "Scene" + (level + 1).
+std::string level_scene_name(int level);
+
+// Rule heads: the object's name must be `name` (or one of `names`).
+DragRule on(std::string name, DragAction action);
+DragRule on_any(std::vector<std::string> names, DragAction action);
+
+// Zones, with strict comparisons of the object's world position.
+DragZone in_rect(float left, float right, float bottom, float top);
+// A box of half size (dx, dy) around `target`'s world position, read at the moment.
+DragZone in_box(std::string target, float dx, float dy);
+
+// Runs `action` when the zone holds.
+DragAction when(DragZone zone, DragAction action);
+// Zone latch: runs `action` when the zone holds and flag2 is 0, then sets
+// flag2 to 1. Fires once on entering, not while the finger rests, and about
+// every second frame while the object keeps moving inside the zone.
+DragAction when_latched(DragZone zone, DragAction action);
+// Runs the actions in order.
+DragAction all(std::vector<DragAction> actions);
+
+DragAction show_marker(std::string name);   // sprite colour (1, 1, 1, 1)
+DragAction hide_marker(std::string name);   // sprite colour (1, 1, 1, 0)
+DragAction raise_children();
+DragAction lower_children();
+DragAction order(std::string object, int sorting_order);
+DragAction level_step(std::string step);
+
+// The usual acceptance, in this order: hide `arrow` (when given); destroy the
+// controller and the box collider; set the local position and local scale
+// (when given); send `step` to the level controller (when given).
+struct Acceptance {
+    std::string arrow;
+    std::optional<Vec3> pos;
+    std::optional<Vec3> scale;
+    std::string step;
+};
+DragAction accept(Acceptance a);
+
+}  // namespace kiln::game
