@@ -1,5 +1,7 @@
 #include "game/game.h"
 
+#include "game/interaction/move_to.h"
+
 namespace kiln::game {
 
 void add_catalogue(Engine& engine) {
@@ -9,7 +11,7 @@ void add_catalogue(Engine& engine) {
 }
 
 void register_behaviours(BehaviourRegistry& registry) {
-    (void)registry;
+    registry.add<MoveTo>();
 }
 
 }  // namespace kiln::game
