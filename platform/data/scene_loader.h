@@ -1,20 +1,35 @@
 // Scene files: one JSON file per scene, read and checked before anything is
-// created, so that a bad file never leaves a half-built scene.
+// created, so that a bad file never leaves a half-built scene. The format is
+// described in docs/scene-format.md.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
 
 namespace kiln::data {
 
+// Brackets may nest this deep; deeper text is refused before it is parsed.
+inline constexpr int kMaxSceneDepth = 64;
+// A scene file larger than this is refused unread.
+inline constexpr std::size_t kMaxSceneBytes = 8u << 20;
+
 // Reads and checks scene text; returns a factory that builds the scene, or an
 // empty one with `error` naming the file, the place and what was expected.
+// The factory only creates objects; it cannot fail.
 Engine::SceneFactory parse_scene(const std::string& text, const std::string& file_name,
                                  const BehaviourRegistry& registry, std::string& error);
 
-// A scene source that reads <scenes_dir>/<SceneName>.json for each load.
+// As above, and the file's "scene" name must be `expected_scene`.
+Engine::SceneFactory parse_scene(const std::string& text, const std::string& file_name,
+                                 const BehaviourRegistry& registry, std::string& error,
+                                 std::string_view expected_scene);
+
+// A scene source that reads <scenes_dir>/<SceneName>.json for each load, with
+// the catalogue's spelling of the name. `registry` must outlive the source.
 Engine::SceneSource scene_source(std::string scenes_dir, const BehaviourRegistry& registry);
 
 }  // namespace kiln::data
