@@ -4,6 +4,8 @@
 
 namespace kiln::game {
 
+void register_interaction(BehaviourRegistry& registry);
+
 void add_catalogue(Engine& engine) {
     engine.add_scene("scene1", 0);
     for (int i = 2; i <= 8; ++i) engine.add_scene("Scene" + std::to_string(i), i - 1);
@@ -12,6 +14,7 @@ void add_catalogue(Engine& engine) {
 
 void register_behaviours(BehaviourRegistry& registry) {
     registry.add<MoveTo>();
+    register_interaction(registry);
 }
 
 }  // namespace kiln::game
