@@ -24,7 +24,12 @@ struct Options {
     std::optional<long long> frames;    // window: quit after this many frames
     std::string assets;                 // source assets folder (scenes, sounds, fonts)
     std::string built_assets;           // built assets folder (PNGs, sprite manifest)
+    std::string scene_file;             // tests: run this scene file as the catalogue scene "test"
+    bool help = false;                  // print the usage and stop
 };
+
+// The usage text that --help prints.
+const char* usage_text();
 
 // Parses argv. On a bad command line returns false with `error` naming the option.
 bool parse_options(int argc, char** argv, Options& out, std::string& error);

@@ -1,0 +1,101 @@
+// The headless driver: runs the engine at a fixed step with no window and no
+// sound device, plays an input script, and collects snapshots.
+//
+// Input conventions. The script's finger is touch finger id 0 (the device
+// reports multi-touch). Each command that changes the finger takes frames:
+//   press     one frame with the touch in phase Began
+//   move      one frame per position, phase Moved, the last at the target
+//   release   one frame with the touch in phase Ended; the frame after has no touch
+//   tap       press, one frame Stationary, release (three frames)
+//   drag      press, move over T, one frame Stationary, release
+//   key back  back_held for T (at least one frame), back_went_down on the first
+// Between them the held finger is Stationary. Places are resolved through the
+// camera when the command starts.
+//
+// Every `until` counts only what happens after it starts, and runs at least
+// one frame.
+#pragma once
+
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/data/options.h"
+#include "platform/headless/json_out.h"
+#include "platform/headless/script.h"
+#include "platform/headless/trace.h"
+
+namespace kiln::headless {
+
+// Exit codes of a headless run.
+inline constexpr int kExitOk = 0, kExitUsage = 2, kExitTimeout = 3, kExitSceneFailed = 4;
+
+// The device as a headless run sees it: links are only traced, quit ends the
+// run, reachability is what the options and the script say.
+class HeadlessDevice : public Device {
+public:
+    void open_link(std::string_view) override {}
+    void quit() override { quit_ = true; }
+    bool network_reachable() override { return network_; }
+    void set_fullscreen(bool) override {}
+    void set_landscape() override {}
+
+    bool network_ = true;
+    bool quit_ = false;
+};
+
+// The scripted finger and back key, handed to the engine each frame.
+class ScriptedInput : public InputSource {
+public:
+    void poll(InputState& state) override;
+
+    bool finger_down = false;
+    bool finger_shown = false;  // a touch is reported this frame
+    Vec2 position{};
+    TouchPhase phase = TouchPhase::Began;
+    bool back_held = false;
+    bool back_first = false;
+};
+
+struct RunResult {
+    int code = kExitOk;
+    std::string message;  // empty when the run ended normally
+};
+
+class Driver {
+public:
+    // The engine must already carry `trace` as its sink and have its first scene.
+    Driver(Engine& engine, TraceWriter& trace, HeadlessDevice& device, int fps);
+
+    // Plays the script, then `after_seconds` more; a quit ends the run early.
+    RunResult run(const Script& script, double after_seconds);
+
+    // Snapshots taken so far; run() adds the final "end".
+    const Json& snapshots() const { return snapshots_; }
+    void add_snapshot(std::string_view label);
+
+private:
+    enum class Flow { Go, Stop };
+    Flow frames(long long n);
+    Flow one_frame();
+    Flow command(const Command& c, RunResult& result);
+    bool resolve(const Place& p, const Script& s, const Command& c, Vec2& screen, RunResult& result);
+    SceneObject* object_for(const std::string& name, const Command& c, RunResult& result);
+    Flow fail(const Command& c, int code, std::string msg, RunResult& result);
+    Flow move_to(Vec2 target, long long n);
+
+    Engine& engine_;
+    TraceWriter& trace_;
+    HeadlessDevice& device_;
+    ScriptedInput input_;
+    int fps_;
+    float dt_;
+    const Script* script_ = nullptr;
+    Json snapshots_ = Json::array();
+    bool ended_ = false;  // a quit or a failed scene load stops the run
+};
+
+// The whole headless run for `kiln --headless`: sets up the engine from the
+// options, runs, writes the trace and the dump, and returns the exit code.
+int run_headless(const Options& options, const char* argv0);
+
+}  // namespace kiln::headless

@@ -1,0 +1,64 @@
+// Input scripts for the headless driver: one command per line, `#` starts a
+// comment. The whole script is read and checked before the run starts, so a
+// bad line never leaves a half-played run behind.
+//
+//   wait T                      until step NAME [T]     until scene NAME [T]
+//   until log TEXT [T]          press (X Y | @OBJ)      move (X Y | @OBJ) [T]
+//   release                     drag @OBJ (X Y | @TARGET) [T]
+//   tap (X Y | @OBJ)            key back [T]            ad close
+//   network on|off              spawn NAME [X Y Z]      dump LABEL
+//   tween OBJ KIND [x=V] [y=V] [z=V] [space=world|local] [time=T | speed=S]
+//         [delay=D] [ease=NAME] [loop=none|loop|pingPong] [then=STEP] [to=OBJ]
+//   stop OBJ    pause OBJ    resume OBJ
+//
+// A word may be written in double quotes to hold spaces or `#` ("Main Camera",
+// @"Main Camera", until log "Ads Play"); inside quotes \" and \\ stand for
+// themselves.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/tween.h"
+
+namespace kiln::headless {
+
+// A place on the screen as a script names it: world x y, or an object's position.
+struct Place {
+    std::string object;  // empty: the world point (x, y)
+    float x = 0, y = 0;
+};
+
+enum class Op {
+    Wait, UntilStep, UntilScene, UntilLog,
+    Press, Move, Release, Drag, Tap, KeyBack,
+    AdClose, Network, Spawn, Tween, Stop, Pause, Resume, Dump,
+};
+
+struct Command {
+    Op op = Op::Wait;
+    int line = 0;
+    std::optional<double> seconds;  // wait, until, move, drag, key back
+    std::string text;               // step, scene or log text; object; dump label; spawn name
+    Place at, to;                   // press/move/tap/drag start: at; drag end: to
+    bool on = false;                // network
+    std::optional<Vec3> spawn_at;
+    TweenRequest tween;
+    std::string receiver;           // tween: to=OBJ; empty: the tweened object
+};
+
+struct Script {
+    std::string file;  // as the messages name it
+    std::vector<Command> commands;
+};
+
+// Parses script text. On a bad line returns false with `error` as "FILE:LINE: what".
+bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error);
+
+// Frames that `seconds` of game time take at `fps`, rounded to the nearest frame.
+long long frames_for(double seconds, int fps);
+
+}  // namespace kiln::headless

@@ -1,0 +1,114 @@
+#include "platform/headless/snapshot.h"
+
+#include <type_traits>
+#include <variant>
+
+#include "platform/headless/hooks.h"
+
+#if __has_include("game/shell/game_state.h")
+#include "game/shell/game_state.h"
+#define KILN_SNAPSHOT_GAME_STATE 1
+#endif
+
+namespace kiln::headless {
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+Json field_json(const FieldValue& v) {
+    return std::visit(
+        [](const auto& x) -> Json {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, float>) return num(x);
+            else if constexpr (std::is_same_v<T, Vec3>) return vec(x);
+            else if constexpr (std::is_same_v<T, Color>) return colour(x);
+            else if constexpr (std::is_same_v<T, ObjectRef>) return x.empty() ? Json(nullptr) : Json(x.name);
+            else return Json(x);
+        },
+        v);
+}
+
+Json object_json(Engine& engine, SceneObject& o) {
+    Json j;
+    j["name"] = o.name();
+    j["parent"] = o.parent() ? Json(o.parent()->name()) : Json(nullptr);
+    j["active"] = o.active_self();
+    j["tag"] = o.tag();
+    j["position"] = vec(o.position());
+    j["localPosition"] = vec(o.local_position());
+    j["localScale"] = vec(o.local_scale());
+    j["localRotation"] = vec(o.local_rotation());
+    j["tweens"] = o.tween_count;
+    if (const Sprite* s = o.sprite()) {
+        Json sj;
+        sj["collection"] = s->collection;
+        sj["name"] = s->name;
+        sj["color"] = colour(s->color);
+        sj["order"] = s->order;
+        j["sprite"] = std::move(sj);
+    }
+    if (const BoxCollider* c = o.collider()) {
+        Json cj;
+        cj["enabled"] = c->enabled;
+        cj["trigger"] = c->trigger;
+        cj["size"] = vec(c->size);
+        j["collider"] = std::move(cj);
+    }
+    if (o.audio()) j["audio"] = Json{{"playing", engine.is_playing(o)}};
+    if (o.particles()) j["particles"] = Json{{"playing", engine.particles_playing(o)}};
+    if (!o.behaviours().empty()) {
+        Json bs = Json::array();
+        for (const auto& b : o.behaviours()) {
+            if (b->destroyed()) continue;
+            const BehaviourClass& cls = b->cls();
+            Json bj;
+            bj["type"] = cls.type;
+            bj["enabled"] = b->enabled();
+            for (const FieldDef& f : cls.fields) {
+                // "type" and "enabled" belong to the entry itself.
+                if (f.name == "type" || f.name == "enabled") continue;
+                bj[std::string(f.name)] = field_json(f.get(*b, f.member));
+            }
+            bs.push_back(std::move(bj));
+        }
+        j["behaviours"] = std::move(bs);
+    }
+    return j;
+}
+
+Json snapshot(Engine& engine, std::string_view label) {
+    Json s;
+    s["label"] = label;
+    s["t"] = game_time(engine.time());
+    s["scene"] = engine.scene().name;
+    Json objects = Json::array();
+    for (SceneObject* o : engine.hierarchy()) objects.push_back(object_json(engine, *o));
+    s["objects"] = std::move(objects);
+#ifdef KILN_SNAPSHOT_GAME_STATE
+    // The record is made on first use; a snapshot does not make it.
+    if (game::GameManager::exists()) {
+        Json gm;
+        game::GameManager::Instance().visit([&](const char* name, const auto& value) {
+            gm[name] = field_json(FieldValue{value});
+        });
+        s["gameManager"] = std::move(gm);
+    } else {
+        s["gameManager"] = nullptr;
+    }
+    s["loading"] = Json{{"SceneName", game::LoadingSlots::SceneName},
+                        {"loading_bool", game::LoadingSlots::loading_bool}};
+#endif
+    if (hooks().add_game_state) hooks().add_game_state(engine, s);
+    Json prefs = Json::object();
+    for (const auto& [k, v] : engine.prefs().all()) prefs[k] = v;
+    s["prefs"] = std::move(prefs);
+    if (hooks().ads_state) {
+        Json ads = hooks().ads_state(engine);
+        if (!ads.is_null()) s["ads"] = std::move(ads);
+    }
+    return s;
+}
+
+}  // namespace kiln::headless

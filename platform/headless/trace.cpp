@@ -1,0 +1,121 @@
+#include "platform/headless/trace.h"
+
+#include <cctype>
+
+namespace kiln::headless {
+
+namespace {
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+}  // namespace
+
+void TraceWriter::await(Await what, std::string text) {
+    await_ = what;
+    await_text_ = std::move(text);
+    seen_ = false;
+}
+
+Json TraceWriter::line(const char* ev) const {
+    Json j;
+    j["t"] = game_time(engine_.time());
+    j["frame"] = engine_.frame_count();
+    j["scene"] = engine_.scene().name;
+    j["ev"] = ev;
+    return j;
+}
+
+void TraceWriter::write(const Json& j) {
+    if (!out_) return;
+    *out_ << j.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+}
+
+void TraceWriter::scene_started(const SceneInfo& s) {
+    if (await_ == Await::Scene && iequals(s.name, await_text_)) seen_ = true;
+    Json j = line("scene");
+    j["name"] = s.name;
+    j["index"] = s.index;
+    write(j);
+}
+
+void TraceWriter::step(const SceneObject& o, const Behaviour& b, std::string_view step, const int* arg) {
+    if (await_ == Await::Step && step == await_text_) seen_ = true;
+    Json j = line("step");
+    j["obj"] = o.name();
+    j["behaviour"] = b.cls().type;
+    j["step"] = step;
+    if (arg) j["arg"] = *arg;
+    write(j);
+}
+
+void TraceWriter::unanswered(const SceneObject& o, std::string_view step) {
+    Json j = line("unanswered");
+    j["obj"] = o.name();
+    j["step"] = step;
+    write(j);
+}
+
+void TraceWriter::log(const LogLine& l) {
+    if (l.item == LogItem::BadSceneFile || l.item == LogItem::UnknownScene) {
+        if (!failed_) failure_ = l.msg;
+        failed_ = true;
+    }
+    if (await_ == Await::Log && l.msg.find(await_text_) != std::string::npos) seen_ = true;
+    Json j = line("log");
+    j["level"] = l.level == LogLevel::Error ? "error" : "info";
+    j["msg"] = l.msg;
+    write(j);
+}
+
+void TraceWriter::sound(const SceneObject& o, std::string_view op) {
+    Json j = line("sound");
+    j["obj"] = o.name();
+    j["op"] = op;
+    write(j);
+}
+
+void TraceWriter::particles(const SceneObject& o, std::string_view op) {
+    Json j = line("particles");
+    j["obj"] = o.name();
+    j["op"] = op;
+    write(j);
+}
+
+void TraceWriter::tween(const SceneObject& o, TweenKind kind, TweenOp op) {
+    Json j = line("tween");
+    j["obj"] = o.name();
+    j["kind"] = kind_name(kind);
+    j["op"] = op_name(op);
+    write(j);
+}
+
+void TraceWriter::ad(std::string_view op, std::string_view slot) {
+    Json j = line("ad");
+    j["op"] = op;
+    if (!slot.empty()) j["slot"] = slot;
+    write(j);
+}
+
+void TraceWriter::url(std::string_view url) {
+    Json j = line("url");
+    j["url"] = url;
+    write(j);
+}
+
+void TraceWriter::prefs(std::string_view key, int value) {
+    Json j = line("prefs");
+    j["key"] = key;
+    j["value"] = value;
+    write(j);
+}
+
+void TraceWriter::quit() {
+    quit_ = true;
+    write(line("quit"));
+}
+
+}  // namespace kiln::headless
