@@ -479,7 +479,7 @@ private:
         spec_->objects.emplace_back();
         // Children are appended later, so the spec is reached by index, never by reference.
         auto spec = [&]() -> ObjectSpec& { return spec_->objects[static_cast<std::size_t>(self)]; };
-        spec().name = std::move(name);
+        spec().name = name;  // a copy: the label above points into `name`
         spec().parent = parent;
 
         const json* children = nullptr;
