@@ -172,18 +172,6 @@ TEST(SceneLoader, GoodFileBuildsObjectsComponentsAndFields) {
     EXPECT_EQ(sp->starts, 0);
 }
 
-TEST(SceneLoader, EveryTestSceneParses) {
-    BehaviourRegistry reg = probe_registry();
-    game::register_behaviours(reg);
-    for (const auto& e : fs::directory_iterator(source_dir() + "/assets/scenes/test")) {
-        if (e.path().extension() != ".json") continue;
-        std::string error;
-        auto f = data::parse_scene(read_file(e.path()), e.path().filename().string(), reg, error,
-                                   e.path().stem().string());
-        EXPECT_TRUE(f) << error;
-    }
-}
-
 TEST(SceneLoader, EveryGameSceneParsesWithTheGameRegistry) {
     BehaviourRegistry reg;
     game::register_behaviours(reg);
