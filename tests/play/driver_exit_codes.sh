@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Every exit code of the headless driver, with the message it gives.
+set -uo pipefail
+kiln=$1 src=$2
+scene=$src/assets/scenes/test/driver_drag.json
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail=0
+
+# expect CODE PATTERN SCRIPT-TEXT ARGS...: runs kiln with the script on a file
+# and checks the exit code and that standard error matches PATTERN ("" wants
+# it empty).
+expect() {
+  local code=$1 pattern=$2 text=$3
+  shift 3
+  printf '%s\n' "$text" >"$tmp/s.play"
+  "$kiln" --headless --script "$tmp/s.play" --dump "$tmp/d.json" "$@" 2>"$tmp/err" >/dev/null
+  local got=$?
+  local ok=1
+  if [[ -z $pattern ]]; then [[ -s $tmp/err ]] && ok=0
+  else grep -qE -- "$pattern" "$tmp/err" || ok=0; fi
+  if [[ $got != "$code" || $ok == 0 ]]; then
+    echo "FAIL: want exit $code and /$pattern/ for [$text] $*; got $got:" >&2
+    cat "$tmp/err" >&2
+    fail=1
+  fi
+}
+
+expect 0 ''                                     'wait 0.1'                --scene-file "$scene"
+expect 2 'unknown option "--bogus"'             'wait 0.1'                --scene-file "$scene" --bogus
+expect 2 'option --fps: expected'               'wait 0.1'                --scene-file "$scene" --fps 0
+expect 2 'option --network: expected on or off' 'wait 0.1'                --scene-file "$scene" --network maybe
+expect 2 'option --seconds needs a value'       'wait 0.1'                --scene-file "$scene" --seconds
+expect 2 'no scene named "nowhere"'             'wait 0.1'                --scene nowhere
+expect 2 's.play:2: unknown command "jump"'     $'wait 0.1\njump 3'       --scene-file "$scene"
+expect 2 's.play:1: .*not a duration'           'wait soon'               --scene-file "$scene"
+expect 2 's.play:3: unknown ease "bouncy"'      $'# c\n\ntween block move x=1 ease=bouncy' --scene-file "$scene"
+expect 2 's.play:1: .*unterminated'             'until log "Ads'          --scene-file "$scene"
+expect 2 's.play:1: no object named "ghost"'    'press @ghost'            --scene-file "$scene"
+expect 2 's.play:2: release: no finger is down' $'tap 0 0\nrelease'       --scene-file "$scene"
+expect 3 's.play:2: timed out after 0.5 s waiting for step "never"' \
+         $'wait 0.1\nuntil step never 0.5'                                 --scene-file "$scene"
+expect 3 's.play:1: timed out after 60 s waiting for scene "Scene5"' \
+         'until scene Scene5'                                              --scene-file "$scene"
+expect 4 'failed to load: .*driver_bad.json'    'wait 0.1'                --scene-file "$src/assets/scenes/test/driver_bad.json"
+expect 4 'failed to load: .*cannot read'        'wait 0.1'                --scene-file "$tmp/absent.json"
+
+# A timed-out run still writes its dump, ending with "end".
+printf 'until step never 0.1\n' >"$tmp/s.play"
+"$kiln" --headless --scene-file "$scene" --script "$tmp/s.play" --dump "$tmp/d.json" 2>/dev/null
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d[-1]["label"] == "end", d' "$tmp/d.json" || fail=1
+
+# --help prints the usage and succeeds.
+"$kiln" --help | grep -q -- '--headless' || { echo "FAIL: --help" >&2; fail=1; }
+exit $fail
