@@ -125,14 +125,14 @@ using DragAction = std::function<void(dg&)>;
 using DragZone = std::function<bool(const dg&)>;
 
 struct DragRule {
-    std::vector<std::string> names;  // the object names the rule is for
-    DragAction action;
+    std::vector<std::string> names{};  // the object names the rule is for
+    DragAction action{};
 };
 
 struct DragRules {
-    std::vector<DragRule> grab;
-    std::vector<DragRule> drop;     // tested on every follow frame
-    std::vector<DragRule> release;
+    std::vector<DragRule> grab{};
+    std::vector<DragRule> drop{};     // tested on every follow frame
+    std::vector<DragRule> release{};
 };
 
 // Adds a level's rules (appending to any registered before for that level).
@@ -174,10 +174,10 @@ DragAction level_step(std::string step);
 // controller and the box collider; set the local position and local scale
 // (when given); send `step` to the level controller (when given).
 struct Acceptance {
-    std::string arrow;
-    std::optional<Vec3> pos;
-    std::optional<Vec3> scale;
-    std::string step;
+    std::string arrow{};
+    std::optional<Vec3> pos{};
+    std::optional<Vec3> scale{};
+    std::string step{};
 };
 DragAction accept(Acceptance a);
 

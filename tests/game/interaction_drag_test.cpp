@@ -1,0 +1,262 @@
+// The drag controller: the generic grab, follow and release, the latches, the
+// clamps, acceptance of a drop, and the per-level rule registry.
+#include <gtest/gtest.h>
+
+#include "game/effects/attention.h"
+#include "game/interaction/drag.h"
+#include "game/interaction/draggable.h"
+#include "tests/game/interaction_test_support.h"
+
+namespace kiln::game::test {
+namespace {
+
+class DragTest : public EngineFixture {
+protected:
+    SceneObject* obj = nullptr;
+    std::vector<std::string> journal;
+
+    void SetUp() override {
+        EngineFixture::SetUp();
+        clear_drag_rules();
+        scene("Scene2");  // level index 1
+        e.create("btndownsound").add_audio().clip = "click";
+        e.create("Arrow1").add_sprite().color = kHidden;
+        receiver("Scene2");
+        obj = &sprite_object("obj", {1, 1, 0.5f}, 7);
+    }
+    void TearDown() override { clear_drag_rules(); }
+
+    dg& attach_dg(SceneObject& o) {
+        dg& d = e.attach<dg>(o);
+        frames();  // begins before its first frame
+        return d;
+    }
+};
+
+TEST_F(DragTest, AttachingGivesTheObjectACollider) {
+    ASSERT_EQ(obj->collider(), nullptr);
+    e.attach<dg>(*obj);
+    ASSERT_NE(obj->collider(), nullptr);
+    EXPECT_EQ(obj->collider()->size.x, obj->sprite()->size.x);
+}
+
+TEST_F(DragTest, GrabMoveReleaseAwayFromTargetGoesHome) {
+    register_drag_rules(1, {.grab = {on("obj", show_marker("Arrow1"))},
+                            .release = {on("obj", hide_marker("Arrow1"))}});
+    dg& d = attach_dg(*obj);
+    e.tween(*obj, {.kind = Scale, .x = 2, .time = 1, .ease = Linear}, obj);
+    frames(30);
+    float before = obj->local_scale().x;
+
+    mouse_down({1.2f, 1.1f, 0});
+    EXPECT_EQ(obj->sprite()->order, 50);
+    EXPECT_EQ(e.find("Arrow1")->sprite()->color, kShown);
+    EXPECT_EQ(trace.count("btndownsound:play"), 1);
+    mouse_move({-3, -2, 0});
+    mouse_move({-3.5f, -2.5f, 0});
+    // Held: follows with the grab offset at depth -1; the scale tween is paused.
+    expect_near(obj->position(), {-3.5f - 0.2f, -2.5f - 0.1f, -1});
+    EXPECT_NEAR(obj->local_scale().x, before, 0.02f);
+
+    mouse_up();
+    expect_near(obj->local_position(), d.myPos);
+    expect_near(obj->local_position(), {1, 1, 0.5f});
+    EXPECT_EQ(obj->sprite()->order, 7);
+    EXPECT_EQ(e.find("Arrow1")->sprite()->color, kHidden);
+    frames(10);
+    EXPECT_GT(obj->local_scale().x, before + 0.1f);  // resumed
+}
+
+TEST_F(DragTest, GrabAndReleaseWithoutMovingNeverJumpsUnderTheFinger) {
+    std::vector<Vec3> seen;
+    register_drag_rules(1, {.drop = {on("obj", [&](dg& d) { seen.push_back(d.world()); })}});
+    attach_dg(*obj);
+    mouse_down({1.3f, 0.8f, 0});  // off centre
+    frames(2);
+    mouse_up();
+    ASSERT_EQ(seen.size(), 3u);  // the grab frame follows too
+    for (Vec3 p : seen) expect_near(p, {1, 1, -1});
+    expect_near(obj->local_position(), {1, 1, 0.5f});
+}
+
+TEST_F(DragTest, ColorboxIsClampedAndItsOrderUntouched) {
+    SceneObject& box = sprite_object("colorbox", {5.08f, 0.5f, 0}, 9);
+    dg& d = attach_dg(box);
+    EXPECT_EQ(d.Sortorder, 0);
+    mouse_down({5.08f, 0.5f, 0});
+    EXPECT_EQ(box.sprite()->order, 9);
+    struct Case { Vec3 finger; float y; };
+    for (Case c : {Case{{2, 3, 0}, 0.9f}, Case{{7, -2, 0}, 0.24f}, Case{{0, 0.6f, 0}, 0.6f}}) {
+        mouse_move(c.finger);
+        expect_near(box.position(), {5.08f, c.y, 0});
+    }
+    mouse_up();
+    EXPECT_EQ(box.sprite()->order, 9);
+}
+
+TEST_F(DragTest, ToolIsClampedOnlyInLevelSix) {
+    for (const char* level : {"Scene7", "Scene2"}) {
+        SCOPED_TRACE(level);
+        scene(level);
+        e.create("btndownsound");
+        SceneObject& tool = sprite_object("tool", {-1, -1, 0});
+        attach_dg(tool);
+        mouse_down({-1, -1, 0});
+        mouse_move({3, 2, 0});
+        if (e.level_index() == 6)
+            expect_near(tool.position(), {0.14f, -0.42f, -1});
+        else
+            expect_near(tool.position(), {3, 2, -1});
+        mouse_up();
+    }
+}
+
+TEST_F(DragTest, AcceptedDropEndsTheGrabButTheFollowHandlerFinishes) {
+    register_drag_rules(
+        1, {.drop = {on("obj", when(in_rect(-1, 0, -1, 0), accept({.arrow = "Arrow1", .pos = Vec3{4, 4, 0},
+                                                                   .scale = Vec3{0.5f, 0.5f, 1},
+                                                                   .step = "moveitem"}))),
+                     on("obj", [&](dg&) { journal.push_back("later rule"); })},
+            .release = {on("obj", [&](dg&) { journal.push_back("release rule"); })}});
+    dg& d = attach_dg(*obj);
+    d.ActionMoveEvent.add([&] { journal.push_back("move event"); });
+    d.ActionUpEvent.add([&] { journal.push_back("up event"); });
+    e.find("Arrow1")->sprite()->color = kShown;
+
+    mouse_down({1, 1, 0});
+    journal.clear();
+    mouse_move({-0.5f, -0.5f, 0});  // inside: accepted here
+    EXPECT_EQ(journal, (std::vector<std::string>{"later rule", "move event"}));
+    EXPECT_EQ(calls("Scene2"), std::vector<std::string>{"moveitem"});
+    EXPECT_EQ(obj->get<dg>(), nullptr);
+    EXPECT_EQ(obj->collider(), nullptr);
+
+    journal.clear();
+    mouse_move({2, 2, 0});
+    mouse_up();
+    EXPECT_TRUE(journal.empty());
+    expect_near(obj->local_position(), {4, 4, 0});
+    expect_near(obj->local_scale(), {0.5f, 0.5f, 1});
+    EXPECT_EQ(obj->sprite()->order, 50);
+    EXPECT_EQ(e.find("Arrow1")->sprite()->color, kHidden);
+}
+
+TEST_F(DragTest, ZoneLatchFiresEverySecondMovingFrameAndNotAtRest) {
+    int fired = 0;
+    register_drag_rules(1, {.drop = {on("obj", when_latched(in_rect(-5, 5, -5, 5), [&](dg&) { ++fired; }))}});
+    attach_dg(*obj);
+    mouse_down({1, 1, 0});  // the grab frame fires once (entering)
+    EXPECT_EQ(fired, 1);
+    for (int i = 1; i <= 10; ++i) mouse_move({1 + 0.05f * i, 1, 0});
+    EXPECT_EQ(fired, 1 + 5);
+    frames(10);  // resting
+    EXPECT_EQ(fired, 6);
+    mouse_up();
+}
+
+TEST_F(DragTest, BoxZoneReadsTheTargetWhereItIsNow) {
+    SceneObject& hint = sprite_object("hint1", {-3, 0, 0});
+    int fired = 0;
+    register_drag_rules(1, {.drop = {on("obj", when(in_box("hint1", 0.5f, 0.5f), [&](dg&) { ++fired; }))}});
+    attach_dg(*obj);
+    mouse_down({1, 1, 0});
+    mouse_move({-3, 0, 0});
+    EXPECT_EQ(fired, 1);
+    hint.set_position({3, 3, 0});
+    mouse_move({-3.1f, 0, 0});
+    EXPECT_EQ(fired, 1);
+    // Strict edges: exactly on the box edge is outside.
+    mouse_move({3.5f, 3, 0});
+    EXPECT_EQ(fired, 1);
+    mouse_move({3.4f, 3, 0});
+    EXPECT_EQ(fired, 2);
+    mouse_up();
+}
+
+TEST_F(DragTest, RulesRunOnlyForTheirLevelAndNameInRegistrationOrder) {
+    register_drag_rules(2, {.grab = {on("obj", [&](dg&) { journal.push_back("level 2"); })}});
+    register_drag_rules(1, {.grab = {on("bowl", [&](dg&) { journal.push_back("bowl"); }),
+                                     on_any({"x", "obj"}, [&](dg&) { journal.push_back("first"); })}});
+    register_drag_rules(1, {.grab = {on("obj", all({[&](dg&) { journal.push_back("second"); },
+                                                     raise_children()}))}});
+    SceneObject& c0 = sprite_object("c0", {}, 1, obj);
+    SceneObject& c1 = sprite_object("c1", {}, 2, obj);
+    SceneObject& c2 = sprite_object("c2", {}, 3, obj);
+    dg& d = attach_dg(*obj);
+    d.ActionDownEvent.add([&] { journal.push_back("down event"); });
+    mouse_down({1, 1, 0});
+    EXPECT_EQ(journal, (std::vector<std::string>{"first", "second", "down event"}));
+    EXPECT_EQ(c0.sprite()->order, 51);
+    EXPECT_EQ(c1.sprite()->order, 52);
+    EXPECT_EQ(c2.sprite()->order, 3);
+    mouse_up();
+}
+
+TEST_F(DragTest, LatchesAndOffsetsSurviveBetweenGrabs) {
+    dg& d = attach_dg(*obj);
+    mouse_down({1, 1, 0});
+    mouse_up();
+    EXPECT_EQ(d.flag1, 1);
+    expect_near(d.Pos, {1, 1, -1});
+}
+
+TEST_F(DragTest, MissingObjectInARuleStopsTheHandlerWithOneError) {
+    register_drag_rules(1, {.grab = {on("obj", show_marker("Arrow9"))}});
+    dg& d = attach_dg(*obj);
+    int downs = 0;
+    d.ActionDownEvent.add([&] { ++downs; });
+    mouse_down({1, 1, 0});
+    EXPECT_EQ(errors(LogItem::MissingObject), 1);
+    EXPECT_EQ(downs, 0);
+    mouse_move({0, 0, 0});  // following still works
+    expect_near(obj->position(), {0, 0, -1});
+    mouse_up();
+}
+
+TEST_F(DragTest, NewControllerAfterADropTakesTheNewPlaceAsHome) {
+    register_drag_rules(1, {.drop = {on("obj", when(in_rect(-1, 0, -1, 0), accept({.pos = Vec3{4, 4, 0}})))}});
+    attach_dg(*obj);
+    mouse_down({1, 1, 0});
+    mouse_move({-0.5f, -0.5f, 0});
+    mouse_up();
+    frames();
+    ASSERT_EQ(obj->collider(), nullptr);
+
+    clear_drag_rules();
+    make_draggable(e, *obj);
+    ASSERT_NE(obj->collider(), nullptr);
+    frames();
+    mouse_down({4, 4, 0});
+    ASSERT_EQ(e.grabbed_object(), obj->id());
+    mouse_move({0, 0, 0});
+    mouse_up();
+    expect_near(obj->local_position(), {4, 4, 0});
+}
+
+TEST_F(DragTest, MakeDraggableResumesAnExistingWobbleOrAttachesOne) {
+    make_draggable(e, *obj);
+    EXPECT_TRUE(obj->has<dg>());
+    ASSERT_TRUE(obj->has<jellyeffect>());
+    frames(5);
+
+    // Grabbed and dropped: the wobble stays paused until it is made draggable again.
+    SceneObject& other = sprite_object("bowl", {-4, 0, 0});
+    e.attach<jellyeffect>(other);
+    frames(5);
+    e.tweens().pause(other);
+    Vec3 held = other.local_scale();
+    frames(5);
+    expect_near(other.local_scale(), held);
+    make_draggable(e, other);
+    frames(5);
+    EXPECT_NE(other.local_scale(), held);
+    int jellies = 0;
+    for (const auto& b : other.behaviours()) jellies += dynamic_cast<jellyeffect*>(b.get()) != nullptr;
+    EXPECT_EQ(jellies, 1);
+
+    EXPECT_FALSE(make_draggable(e, "nothing"));
+    EXPECT_EQ(errors(LogItem::MissingObject), 1);
+}
+
+}  // namespace
+}  // namespace kiln::game::test
