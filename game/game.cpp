@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include "game/interaction/move_to.h"
+#include "game/levels/scene2/s2.h"
 
 namespace kiln::game {
 
@@ -15,6 +16,7 @@ void add_catalogue(Engine& engine) {
 void register_behaviours(BehaviourRegistry& registry) {
     registry.add<MoveTo>();
     register_interaction(registry);
+    register_scene2(registry);
 }
 
 }  // namespace kiln::game
