@@ -166,6 +166,13 @@ template <class T, class M>
 struct MemberHolder {
     M T::*ptr;
 };
+
+// Keeps the heap cells of the class tables reachable for the program's life,
+// also after static destructors have run, so leak checkers do not flag them.
+inline void keep_cell(const void* cell) {
+    static auto* cells = new std::vector<const void*>;
+    cells->push_back(cell);
+}
 }  // namespace detail
 
 template <class T, class M>
@@ -174,6 +181,7 @@ FieldDef field(std::string_view name, M T::*member) {
     // The pointer-to-member lives in a heap cell owned for the program's life,
     // since a class table is built once and never freed.
     auto* holder = new detail::MemberHolder<T, M>{member};
+    detail::keep_cell(holder);
     return FieldDef{
         name, detail::FieldKindOf<M>::value,
         [](const Behaviour& b, const void* h) -> FieldValue {
@@ -190,6 +198,7 @@ FieldDef field(std::string_view name, M T::*member) {
 template <class T>
 StepDef step(std::string_view name, void (T::*fn)()) {
     auto* holder = new (void (T::*)())(fn);
+    detail::keep_cell(holder);
     return StepDef{name,
                    [](Behaviour& b, const void* f, const int*) {
                        auto pf = *static_cast<void (T::* const*)()>(f);
@@ -201,6 +210,7 @@ StepDef step(std::string_view name, void (T::*fn)()) {
 template <class T>
 StepDef step(std::string_view name, void (T::*fn)(int)) {
     auto* holder = new (void (T::*)(int))(fn);
+    detail::keep_cell(holder);
     return StepDef{name,
                    [](Behaviour& b, const void* f, const int* arg) {
                        auto pf = *static_cast<void (T::* const*)(int)>(f);
