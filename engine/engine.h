@@ -36,6 +36,10 @@
 
 namespace kiln {
 
+namespace ads {
+class AdClient;
+}
+
 // Every scene's camera object carries this name.
 inline constexpr std::string_view kCameraName = "Camera";
 // The logical screen that input positions refer to (16:9 landscape).
@@ -93,6 +97,9 @@ public:
     void set_input(InputSource* in) { input_source_ = in; }
     void set_audio(AudioOutput* a) { audio_ = a; }
     void set_device(Device* d) { device_ = d; }
+    // The ad network client (engine/ads.h); none by default.
+    void set_ads(ads::AdClient* a) { ads_ = a; }
+    ads::AdClient* ads() const { return ads_; }
     void set_trace(TraceSink* t) { trace_ = t; }
     TraceSink* trace() const { return trace_; }
     void set_prefs(std::unique_ptr<Prefs> p);
@@ -248,6 +255,7 @@ private:
     InputSource* input_source_ = nullptr;
     AudioOutput* audio_ = nullptr;
     Device* device_ = nullptr;
+    ads::AdClient* ads_ = nullptr;
     TraceSink* trace_ = nullptr;
 
     Log log_;

@@ -6,6 +6,7 @@
 namespace kiln::game {
 
 void register_interaction(BehaviourRegistry& registry);
+void register_shell(BehaviourRegistry& registry);
 
 void add_catalogue(Engine& engine) {
     engine.add_scene("scene1", 0);
@@ -16,6 +17,7 @@ void add_catalogue(Engine& engine) {
 void register_behaviours(BehaviourRegistry& registry) {
     registry.add<MoveTo>();
     register_interaction(registry);
+    register_shell(registry);
     register_scene2(registry);
 }
 

@@ -1,0 +1,55 @@
+#include "game/shell/loading_scene.h"
+
+#include "game/ads/mob_ads_network.h"
+
+namespace kiln::game {
+
+const BehaviourClass& LoadingScene::klass() {
+    static const BehaviourClass c = BehaviourClass::of<LoadingScene>(
+        "LoadingScene", {},
+        {field("BarFilling", &LoadingScene::BarFilling), field("Loading", &LoadingScene::Loading),
+         field("LoadingAd", &LoadingScene::LoadingAd)});
+    return c;
+}
+
+FilledImage& LoadingScene::bar() const {
+    SceneObject& o = find(BarFilling.name);
+    return o.filled_image() ? *o.filled_image() : o.add_filled_image();
+}
+
+void LoadingScene::start() {
+    find(Loading.name).set_active(false);
+    find(LoadingAd.name).set_active(false);
+    GameManager::Instance().addcount += 1;
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance)
+        ads->ShowBanner();
+    else
+        engine().log().error(LogItem::Ads, "LoadingScene: no ad manager (MobAdsNetwork) alive");
+    log("showbanner");
+    // The caption only: the interstitial is asked for either way.
+    bool plain = !engine().network_reachable() || loading_bool;
+    find(LoadingAd.name).set_active(!plain);
+    find(Loading.name).set_active(plain);
+    start_routine(FillAmount());
+}
+
+// Each test reads the fill back from the image before adding to it.
+Routine LoadingScene::FillAmount() {
+    while (bar().fill() < 0.5f) {
+        bar().set_fill(bar().fill() + 0.005f);
+        co_await wait(0.01f);
+    }
+    if (loading_bool) {
+        loading_bool = false;
+    } else {
+        log("Ads Play");
+        if (MobAdsNetwork* ads = MobAdsNetwork::instance) ads->ShowInterstitial();
+    }
+    while (bar().fill() < 1) {
+        bar().set_fill(bar().fill() + 0.005f);
+        co_await wait(0.01f);
+    }
+    engine().load_scene(SceneName);
+}
+
+}  // namespace kiln::game
