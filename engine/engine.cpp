@@ -677,7 +677,9 @@ void Engine::run_contacts() {
             Vec3 oc, oh;
             collider_bounds(*o, oc, oh);
             if (std::fabs(tc.x - oc.x) >= th.x + oh.x || std::fabs(tc.y - oc.y) >= th.y + oh.y) continue;
-            auto key = std::minmax(t->id(), o->id());
+            // By value: minmax of two temporaries would hand back dangling references.
+            ObjectId ti = t->id(), oi = o->id();
+            std::pair<ObjectId, ObjectId> key{std::min(ti, oi), std::max(ti, oi)};
             if (!now.insert(key).second) continue;  // two triggers: one contact
             if (!contacts_.count(key)) began.emplace_back(t, o);
         }
