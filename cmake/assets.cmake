@@ -10,9 +10,9 @@ endif()
 set(KILN_SPRITES_SRC ${CMAKE_SOURCE_DIR}/assets/sprites)
 set(KILN_SPRITES_OUT ${CMAKE_BINARY_DIR}/assets/sprites)
 
-add_executable(kiln_sprite_manifest tools/sprite_manifest.cpp platform/data/sprite_manifest.cpp engine/sprites.cpp)
+add_executable(kiln_sprite_manifest tools/sprite_manifest.cpp platform/data/sprite_manifest.cpp)
 target_include_directories(kiln_sprite_manifest PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(kiln_sprite_manifest PRIVATE nlohmann_json::nlohmann_json)
+target_link_libraries(kiln_sprite_manifest PRIVATE kiln_engine nlohmann_json::nlohmann_json)
 
 file(GLOB KILN_SVGS CONFIGURE_DEPENDS ${KILN_SPRITES_SRC}/*/*.svg)
 set(KILN_PNGS)
