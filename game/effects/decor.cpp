@@ -26,7 +26,7 @@ std::string default_decimal(float v) {
 
     std::string out = negative ? "-" : "";
     if (digits == "0") return out + "0";
-    if (exp < -5 || exp >= 9) {
+    if (exp < -4 || exp >= 9) {
         out += digits[0];
         if (digits.size() > 1) out += "." + digits.substr(1);
         std::string ex = std::to_string(std::abs(exp));
