@@ -163,6 +163,7 @@ void s2::movebowl() {
 void s2::endscene() {
     find(next_Btn.name).set_active(true);
     play_particles("KYdustD");
+    play("KYdustD");  // the dust's own puff of sound
     play("task5");
     play("task4");
 }
