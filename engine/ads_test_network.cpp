@@ -277,7 +277,8 @@ TestAdNetwork::TestAdNetwork(Settings settings) : core_(std::make_shared<Core>()
 }
 
 TestAdNetwork::~TestAdNetwork() {
-    // No worker outlives the network: each is let through and joined.
+    // No worker outlives the network: each is let through and joined, unseen.
+    core_->observer = nullptr;
     core_->finish_inits(true);
 }
 
@@ -338,9 +339,11 @@ void TestAdNetwork::update(double now) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
 
-    bool fill = c.settings.mode == FillMode::Fill;
     LoadError error{c.settings.fail_message};
     for (auto& l : due) {
+        bool fill = c.settings.mode == FillMode::Fill &&
+                    std::find(c.settings.failing_units.begin(), c.settings.failing_units.end(), l.unit) ==
+                        c.settings.failing_units.end();
         switch (l.kind) {
             case Core::LoadKind::Banner: {
                 auto it = c.banners.find(l.banner);

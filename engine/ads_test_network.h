@@ -53,6 +53,8 @@ public:
         double init_delay = 0.1;  // game seconds from initialize to its completion
         double load_delay = 0.5;  // game seconds from a load to its result
         std::string fail_message = "No fill: the test network has no ad for this request (code 3)";
+        // Ad units whose loads fail whatever the mode.
+        std::vector<std::string> failing_units{};
     };
 
     struct BannerState {

@@ -307,11 +307,12 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
     failAction = std::move(Fail);
     guard([&] {
         if (!isRewardedAdLoaded) {
-            if (failAction) failAction();
+            // A copy runs: the callback may store new callbacks while it runs.
+            if (auto fail = failAction) fail();
             CreateAndLoadRewardedAd();
         } else if (rewardedAd && rewardedAd->can_show()) {
             rewardedAd->show(while_alive([this](const ads::Reward&) {
-                if (successAction) successAction();
+                if (auto success = successAction) success();
             }));
         }
     });
