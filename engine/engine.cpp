@@ -106,13 +106,13 @@ bool Engine::switch_scene(const SceneInfo& info) {
     scene_ = info;
     std::size_t first_new = objects_.size();
     if (factory) factory(*this);
+    if (trace_) trace_->scene_started(scene_);
     for (std::size_t i = first_new; i < objects_.size(); ++i) {
         SceneObject& o = *objects_[i];
         if (!o.active_in_hierarchy()) continue;
         if (o.audio() && o.audio()->play_on_start) play(o);
         if (o.particles() && o.particles()->play_on_start) play_particles(o, false);
     }
-    if (trace_) trace_->scene_started(scene_);
     return true;
 }
 
