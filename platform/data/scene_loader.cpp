@@ -1,5 +1,5 @@
 // Scene files. Loading has two halves: `Checker` turns the JSON text into a
-// plain description of the scene (`SceneSpec`), checking every key, type,
+// plain description of the scene (`SceneDesc`), checking every key, type,
 // range and cross-reference on the way, and the factory built from that
 // description only creates objects. A bad file is refused with one message
 // naming the file, the place (a path such as objects[3] ("truck").sprite.order,
@@ -54,10 +54,10 @@ struct BehaviourSpec {
     std::vector<FieldSet> fields;
 };
 
-struct ObjectSpec {
+struct ObjectDesc {
     std::string name;
     std::optional<std::string> tag;
-    int parent = -1;  // index into SceneSpec::objects; parents come first
+    int parent = -1;  // index into SceneDesc::objects; parents come first
     bool active = true;
     bool keep = false;
     Vec3 position{}, scale{1, 1, 1}, rotation{};
@@ -72,18 +72,18 @@ struct ObjectSpec {
     std::vector<BehaviourSpec> behaviours;
 };
 
-struct SceneSpec {
+struct SceneDesc {
     std::string name;
-    std::vector<ObjectSpec> objects;  // hierarchy order: each parent before its children
+    std::vector<ObjectDesc> objects;  // hierarchy order: each parent before its children
 };
 
-void build(Engine& engine, const SceneSpec& scene) {
+void build(Engine& engine, const SceneDesc& scene) {
     std::vector<SceneObject*> made;
     made.reserve(scene.objects.size());
     // Everything is built under inactive roots, so that behaviours have their
     // fields and enabled flags before any enable work runs; each root is then
     // switched on in file order.
-    for (const ObjectSpec& s : scene.objects) {
+    for (const ObjectDesc& s : scene.objects) {
         SceneObject* parent = s.parent >= 0 ? made[static_cast<std::size_t>(s.parent)] : nullptr;
         SceneObject& o = engine.create(s.name, parent);
         made.push_back(&o);
@@ -270,9 +270,9 @@ class Checker {
 public:
     Checker(const std::string& file, const BehaviourRegistry& registry) : file_(file), registry_(registry) {}
 
-    std::shared_ptr<SceneSpec> scene(const json& root, std::string_view expected_scene) {
-        auto spec = std::make_shared<SceneSpec>();
-        spec_ = spec.get();
+    std::shared_ptr<SceneDesc> scene(const json& root, std::string_view expected_scene) {
+        auto desc = std::make_shared<SceneDesc>();
+        desc_ = desc.get();
         if (!root.is_object()) fail("expected a JSON object with \"scene\" and \"objects\", got " + describe(root));
         const json* objects = nullptr;
         const json* external = nullptr;
@@ -280,11 +280,11 @@ public:
         for (const auto& [k, v] : root.items()) {
             Key key(*this, k);
             if (k == "scene") {
-                spec->name = text(v);
+                desc->name = text(v);
                 has_name = true;
-                if (!expected_scene.empty() && spec->name != expected_scene)
+                if (!expected_scene.empty() && desc->name != expected_scene)
                     fail("expected the scene's catalogue name " + quote_text(expected_scene) + ", got " +
-                         quote_text(spec->name));
+                         quote_text(desc->name));
             } else if (k == "objects") {
                 if (!v.is_array()) fail("expected a list of objects, got " + describe(v));
                 objects = &v;
@@ -318,7 +318,7 @@ public:
             if (!names_.count(r.name) && !externals_.count(r.name))
                 throw Failure{file_ + ": " + r.where + ": expected the name of an object in this file or in \"external\", got " +
                               quote_text(r.name)};
-        return spec;
+        return desc;
     }
 
 private:
@@ -475,52 +475,52 @@ private:
             fail("expected a name unique in the file; " + quote_text(name) + " is already used by " + it->second);
         }
 
-        int self = static_cast<int>(spec_->objects.size());
-        spec_->objects.emplace_back();
-        // Children are appended later, so the spec is reached by index, never by reference.
-        auto spec = [&]() -> ObjectSpec& { return spec_->objects[static_cast<std::size_t>(self)]; };
-        spec().name = name;  // a copy: the label above points into `name`
-        spec().parent = parent;
+        int self = static_cast<int>(desc_->objects.size());
+        desc_->objects.emplace_back();
+        // Children are appended later, so the description is reached by index, never by reference.
+        auto desc = [&]() -> ObjectDesc& { return desc_->objects[static_cast<std::size_t>(self)]; };
+        desc().name = name;  // a copy: the label above points into `name`
+        desc().parent = parent;
 
         const json* children = nullptr;
         for (const auto& [k, v] : j.items()) {
             Key key(*this, k);
             if (k == "name") {
             } else if (k == "tag") {
-                spec().tag = text(v);
+                desc().tag = text(v);
             } else if (k == "active") {
-                spec().active = boolean(v);
+                desc().active = boolean(v);
             } else if (k == "keep") {
-                spec().keep = boolean(v);
-                if (spec().keep && parent >= 0)
+                desc().keep = boolean(v);
+                if (desc().keep && parent >= 0)
                     fail("only a top-level object can be kept across loads; expected \"keep\" on its root");
             } else if (k == "position") {
-                spec().position = vec3(v);
+                desc().position = vec3(v);
             } else if (k == "scale") {
-                spec().scale = vec3(v);
+                desc().scale = vec3(v);
             } else if (k == "rotation") {
-                spec().rotation = vec3(v);
+                desc().rotation = vec3(v);
             } else if (k == "children") {
                 if (!v.is_array()) fail("expected a list of objects, got " + describe(v));
                 children = &v;
             } else if (k == "sprite") {
-                spec().sprite = sprite(v);
+                desc().sprite = sprite(v);
             } else if (k == "collider") {
-                spec().collider = collider(v);
+                desc().collider = collider(v);
             } else if (k == "audio") {
-                spec().audio = audio(v);
+                desc().audio = audio(v);
             } else if (k == "particles") {
-                spec().particles = particles(v);
+                desc().particles = particles(v);
             } else if (k == "animator") {
-                spec().animator = animator(v);
+                desc().animator = animator(v);
             } else if (k == "text") {
-                spec().text = text_mesh(v);
+                desc().text = text_mesh(v);
             } else if (k == "filledImage") {
-                spec().filled = filled_image(v);
+                desc().filled = filled_image(v);
             } else if (k == "camera") {
-                spec().camera = camera(v);
+                desc().camera = camera(v);
             } else if (k == "behaviours") {
-                behaviours(v, spec().behaviours);
+                behaviours(v, desc().behaviours);
             } else {
                 unknown_key("name, tag, active, keep, position, scale, rotation, children, sprite, collider, "
                             "audio, particles, animator, text, filledImage, camera, behaviours");
@@ -761,7 +761,7 @@ private:
 
     const std::string& file_;
     const BehaviourRegistry& registry_;
-    SceneSpec* spec_ = nullptr;
+    SceneDesc* desc_ = nullptr;
     mutable std::vector<Seg> path_;  // where the checker is, for messages
     std::unordered_map<std::string, std::string> names_;  // object name -> where it is defined
     std::unordered_set<std::string> externals_;
@@ -810,8 +810,8 @@ Engine::SceneFactory parse_scene(const std::string& text, const std::string& fil
     }
     try {
         Checker checker(file_name, registry);
-        std::shared_ptr<const SceneSpec> spec = checker.scene(root, expected_scene);
-        return [spec](Engine& engine) { build(engine, *spec); };
+        std::shared_ptr<const SceneDesc> desc = checker.scene(root, expected_scene);
+        return [desc](Engine& engine) { build(engine, *desc); };
     } catch (const Failure& f) {
         error = f.message;
         return {};
