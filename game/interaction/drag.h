@@ -40,7 +40,10 @@
 //   });
 //
 // Only the loaded level's rules run; within a handler they run in the order
-// registered (a second registration for the same level appends). Each rule
+// registered (a second registration for the same level appends). The drop
+// order across levels is 4 (items 1 to 3), 5, 1, 2, 3, 4 ("item4", "hint3"),
+// 6, 7; since only one level's rules can match, that comes down to level 4
+// registering its "item1".."item3" drops before its "item4"/"hint3" drop. Each rule
 // tests the object's name exactly (`on`, `on_any`) before its action runs.
 // Rules run inside the handler, so a later rule sees what an earlier one did,
 // and a rule that names an object the scene lacks stops the handler there
