@@ -37,6 +37,13 @@ public:
     void scene_started(const SceneInfo& s) override { scenes.push_back(s.name); }
     void step(const SceneObject& o, const Behaviour&, std::string_view step, const int*) override {
         steps.push_back(o.name() + "." + std::string(step));
+        step_times.push_back(engine ? engine->time() : 0);
+    }
+    // Game time of the first run of a step ("Logo.AnimHat"); -1 when it never ran.
+    double time_of(const std::string& s) const {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i] == s) return step_times[i];
+        return -1;
     }
     void sound(const SceneObject& o, std::string_view what) override {
         sounds.push_back(o.name() + " " + std::string(what));
@@ -50,6 +57,8 @@ public:
         return n;
     }
     std::vector<std::string> scenes, steps, sounds, tweens;
+    std::vector<double> step_times;
+    const Engine* engine = nullptr;
 };
 
 struct ShellWorld {
@@ -70,6 +79,7 @@ struct ShellWorld {
         engine.set_ads(&net);
         engine.set_device(&device);
         engine.set_trace(&trace);
+        trace.engine = &engine;
         engine.log().add_sink([this](const LogLine& l) {
             lines.push_back(l);
             journal.push_back("log " + l.msg);
