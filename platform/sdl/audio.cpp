@@ -1,0 +1,126 @@
+#include "platform/sdl/audio.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math.h"
+
+namespace kiln::sdl {
+
+namespace {
+
+// Clip names come from scene files: plain file names only, never a path.
+bool safe_clip_name(std::string_view s) {
+    if (s.empty() || s.size() > 128 || s.front() == '.') return false;
+    return std::all_of(s.begin(), s.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.' || c == ' ';
+    });
+}
+
+int mixer_volume(float v) {
+    if (!std::isfinite(v)) return MIX_MAX_VOLUME;
+    return static_cast<int>(std::lround(clampf(v, 0, 1) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+SdlAudio::SdlAudio(std::string sounds_dir, Log& log) : dir_(std::move(sounds_dir)), log_(log) {}
+
+SdlAudio::~SdlAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, c] : chunks_)
+        if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudio::open(std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Asking a machine without sound cards to open one fills the terminal
+    // with driver messages; a device count of zero says it all.
+    if (SDL_GetNumAudioDevices(0) == 0) {
+        error = std::string(SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "audio") +
+                ": no output device";
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    owner_.assign(static_cast<std::size_t>(Mix_AllocateChannels(32)), 0);
+    open_ = true;
+    return true;
+}
+
+Mix_Chunk* SdlAudio::chunk(std::string_view clip) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    if (!safe_clip_name(clip)) {
+        log_.error(LogItem::Audio, "sound clip \"" + std::string(clip) + "\" is not a plain file name; not played");
+    } else {
+        std::string path = dir_ + "/" + std::string(clip) + ".wav";
+        c = Mix_LoadWAV(path.c_str());
+        if (!c) log_.error(LogItem::Audio, "sound " + path + " could not be loaded: " + Mix_GetError());
+    }
+    chunks_.emplace(std::string(clip), c);  // a failure is remembered, so it logs once
+    return c;
+}
+
+int SdlAudio::free_channel() {
+    for (std::size_t ch = 0; ch < owner_.size(); ++ch) {
+        if (Mix_Playing(static_cast<int>(ch))) continue;
+        if (ObjectId o = owner_[ch]) channel_of_.erase(o);
+        owner_[ch] = 0;
+        return static_cast<int>(ch);
+    }
+    std::size_t n = owner_.size();
+    owner_.resize(static_cast<std::size_t>(Mix_AllocateChannels(static_cast<int>(n * 2))), 0);
+    return owner_.size() > n ? static_cast<int>(n) : -1;
+}
+
+void SdlAudio::play(ObjectId source, std::string_view clip, bool loop, float volume) {
+    if (!open_) return;
+    stop(source);
+    Mix_Chunk* c = chunk(clip);
+    if (!c) return;
+    int ch = free_channel();
+    if (ch < 0) return;
+    owner_[static_cast<std::size_t>(ch)] = source;
+    channel_of_[source] = ch;
+    Mix_Volume(ch, mixer_volume(volume));
+    Mix_PlayChannel(ch, c, loop ? -1 : 0);
+}
+
+void SdlAudio::one_shot(ObjectId, std::string_view clip, float volume) {
+    if (!open_) return;
+    Mix_Chunk* c = chunk(clip);
+    if (!c) return;
+    int ch = free_channel();
+    if (ch < 0) return;
+    Mix_Volume(ch, mixer_volume(volume));
+    Mix_PlayChannel(ch, c, 0);
+}
+
+void SdlAudio::stop(ObjectId source) {
+    auto it = channel_of_.find(source);
+    if (it == channel_of_.end()) return;
+    Mix_HaltChannel(it->second);
+    owner_[static_cast<std::size_t>(it->second)] = 0;
+    channel_of_.erase(it);
+}
+
+bool SdlAudio::is_playing(ObjectId source) {
+    auto it = channel_of_.find(source);
+    return it != channel_of_.end() && Mix_Playing(it->second) != 0;
+}
+
+}  // namespace kiln::sdl

@@ -1,0 +1,51 @@
+// Sound through SDL2_mixer. Each audio source that plays gets a mixer channel
+// of its own, so stop and is_playing act on exactly that source's sound;
+// one-shots go to a free channel that no playing source holds. Clips are
+// <assets>/sounds/<clip>.wav, loaded on first use and kept; a clip that will
+// not load logs once and plays nothing.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/platform.h"
+
+namespace kiln::sdl {
+
+class SdlAudio : public AudioOutput {
+public:
+    SdlAudio(std::string sounds_dir, Log& log);
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    // Opens the audio device. False when there is none; the caller then runs
+    // without sound (the engine's built-in timed audio keeps is_playing honest).
+    bool open(std::string& error);
+    bool is_open() const { return open_; }
+
+    void play(ObjectId source, std::string_view clip, bool loop, float volume) override;
+    void one_shot(ObjectId source, std::string_view clip, float volume) override;
+    void stop(ObjectId source) override;
+    bool is_playing(ObjectId source) override;
+
+private:
+    Mix_Chunk* chunk(std::string_view clip);
+    // A channel that nothing playing holds; its previous owner loses it.
+    int free_channel();
+
+    std::string dir_;
+    Log& log_;
+    bool open_ = false;
+    std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
+    std::unordered_map<ObjectId, int> channel_of_;
+    std::vector<ObjectId> owner_;  // per channel, 0 when none
+};
+
+}  // namespace kiln::sdl

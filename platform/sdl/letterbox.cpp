@@ -1,0 +1,23 @@
+#include "platform/sdl/letterbox.h"
+
+#include <algorithm>
+
+namespace kiln::sdl {
+
+Letterbox letterbox_for(float window_w, float window_h) {
+    Letterbox b;
+    if (window_w <= 0 || window_h <= 0) return b;
+    b.scale = std::min(window_w / kScreenWidth, window_h / kScreenHeight);
+    b.w = kScreenWidth * b.scale;
+    b.h = kScreenHeight * b.scale;
+    b.x = (window_w - b.w) / 2;
+    b.y = (window_h - b.h) / 2;
+    return b;
+}
+
+Vec2 window_to_logical(const Letterbox& box, float wx, float wy) {
+    float s = box.scale > 0 ? box.scale : 1;
+    return {clampf((wx - box.x) / s, 0, kScreenWidth), clampf((wy - box.y) / s, 0, kScreenHeight)};
+}
+
+}  // namespace kiln::sdl

@@ -1,0 +1,42 @@
+// Overlays: things the window draws over the game each frame, such as the
+// test ad network's banners and full-screen panels. An overlay draws with the
+// SDL renderer while the render target is the logical 1280x720 canvas
+// (origin top-left, y down), after the scene, so screenshots include it.
+//
+// An overlay may also take presses before the game sees them (a full-screen
+// ad's close button): when pointer() returns true for a Down, that press is
+// the overlay's through its Up and the game never sees it.
+//
+// The window adds the overlays it is given through Window::add_overlay, and
+// one made by make_ads_overlay() when platform/sdl/ads_overlay.h exists:
+//
+//   namespace kiln::sdl {
+//   std::unique_ptr<Overlay> make_ads_overlay(Engine& engine, const Options& options);
+//   }
+#pragma once
+
+#include <SDL.h>
+
+#include "engine/engine.h"
+#include "engine/math.h"
+
+namespace kiln::sdl {
+
+struct PointerEvent {
+    enum class Phase { Down, Move, Up } phase = Phase::Down;
+    Vec2 position{};     // logical screen pixels
+    int finger_id = -1;  // -1 for the mouse
+};
+
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+    virtual void draw(SDL_Renderer* renderer, Engine& engine) = 0;
+    virtual bool pointer(const PointerEvent& event, Engine& engine) {
+        (void)event;
+        (void)engine;
+        return false;
+    }
+};
+
+}  // namespace kiln::sdl

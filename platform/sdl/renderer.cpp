@@ -1,0 +1,428 @@
+#include "platform/sdl/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "platform/sdl/letterbox.h"
+
+namespace kiln::sdl {
+
+namespace {
+
+// Collection and sprite names come from scene files: plain names only.
+bool plain_name(const std::string& s) {
+    if (s.empty() || s.size() > 128 || s.front() == '.') return false;
+    return std::none_of(s.begin(), s.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
+}
+
+Uint8 channel(float v) {
+    if (!std::isfinite(v)) return 255;
+    return static_cast<Uint8>(std::lround(clampf(v, 0, 1) * 255));
+}
+
+float frac(float v) {
+    if (!std::isfinite(v)) return 0;
+    float f = v - std::floor(v);
+    return f >= 1 ? 0 : f;
+}
+
+// A small, well-mixed hash for particle randomness.
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+float unit_of(std::uint64_t h) { return static_cast<float>(h >> 40) / static_cast<float>(1ull << 24); }
+
+std::uint64_t name_hash(const std::string& s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {}
+
+Renderer::~Renderer() {
+    for (auto& [k, p] : pictures_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [k, t] : texts_)
+        if (t.picture.texture) SDL_DestroyTexture(t.picture.texture);
+    if (white_.texture) SDL_DestroyTexture(white_.texture);
+    if (dot_.texture) SDL_DestroyTexture(dot_.texture);
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (font_) TTF_CloseFont(font_);
+}
+
+bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::string& error) {
+    sprites_dir_ = std::move(sprites_dir);
+    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+    if (!canvas_) {
+        error = std::string("cannot create the canvas: ") + SDL_GetError();
+        return false;
+    }
+
+    // A white square for plain boxes and a soft dot for particles.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_FillRect(s, nullptr, 0xFFFFFFFF);
+    white_ = {make_texture(renderer_, s), 32, 32};
+    auto* px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float dx = (x + 0.5f) / 16 - 1, dy = (y + 0.5f) / 16 - 1;
+            float a = clampf((1 - std::sqrt(dx * dx + dy * dy)) * 6, 0, 1);
+            px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(a * 255) << 24) | 0xFFFFFF;
+        }
+    dot_ = {make_texture(renderer_, s), 32, 32};
+    SDL_FreeSurface(s);
+
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("cannot start the font library: ") + TTF_GetError();
+        return false;
+    }
+    std::ifstream in(font_file, std::ios::binary);
+    font_data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (font_data_.empty()) {
+        error = font_file + ": cannot read the font";
+        return false;
+    }
+    font_px_ = 32;
+    font_ = TTF_OpenFontRW(SDL_RWFromConstMem(font_data_.data(), static_cast<int>(font_data_.size())), 1, font_px_);
+    if (!font_) {
+        error = font_file + ": not a usable font: " + TTF_GetError();
+        return false;
+    }
+    return true;
+}
+
+void Renderer::set_picture(const std::string& collection, const std::string& name, SDL_Surface* surface) {
+    std::string key = collection + "/" + name;
+    if (auto it = pictures_.find(key); it != pictures_.end() && it->second.texture)
+        SDL_DestroyTexture(it->second.texture);
+    pictures_[key] = {make_texture(renderer_, surface), surface->w, surface->h};
+}
+
+const Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
+    std::string key = collection + "/" + name;
+    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
+    Picture p;
+    if (!plain_name(collection) || !plain_name(name)) {
+        log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; not drawn");
+    } else {
+        std::string path = sprites_dir_ + "/" + key + ".png";
+        if (SDL_Surface* s = IMG_Load(path.c_str())) {
+            p = {make_texture(renderer_, s), s->w, s->h};
+            SDL_FreeSurface(s);
+        }
+        if (!p.texture) log_.write(LogLevel::Error, LogItem::Game, "sprite image " + path + " could not be loaded");
+    }
+    auto& slot = pictures_[key];  // a failure is remembered, so it logs once
+    slot = p;
+    return slot.texture ? &slot : nullptr;
+}
+
+const Renderer::Picture* Renderer::text_picture(const std::string& text, int px) {
+    std::string key = std::to_string(px) + ":" + text;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        Text t;
+        if (px != font_px_) {
+            TTF_SetFontSize(font_, px);
+            font_px_ = px;
+        }
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+            t.picture = {make_texture(renderer_, s), s->w, s->h};
+            SDL_FreeSurface(s);
+        }
+        it = texts_.emplace(std::move(key), t).first;
+    }
+    it->second.used = frame_;
+    return it->second.picture.texture ? &it->second.picture : nullptr;
+}
+
+// Draws a picture over a rectangle turned about its pivot. With a fill below
+// one or a texture offset the rectangle is cut into up to four pieces, each
+// drawing one part of the picture and all turning about the same point.
+void Renderer::draw_quad(const Picture& p, const Quad& q, Color tint) {
+    Uint8 alpha = channel(tint.a);
+    if (alpha == 0 || q.w <= 0 || q.h <= 0 || q.fill <= 0) return;
+    SDL_SetTextureColorMod(p.texture, channel(tint.r), channel(tint.g), channel(tint.b));
+    SDL_SetTextureAlphaMod(p.texture, alpha);
+    int flip = (q.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (q.flip_y ? SDL_FLIP_VERTICAL : 0);
+    float left = q.at.x - q.pivot.x * q.w, top = q.at.y - q.pivot.y * q.h;
+
+    // Pieces along one axis: [from, to) of the rectangle showing the picture from `src`.
+    struct Span {
+        float from, to, src;
+    };
+    auto spans = [](float offset, float end, Span out[2]) {
+        float o = frac(offset);
+        if (o == 0 || 1 - o >= end) {
+            out[0] = {0, end, o};
+            return 1;
+        }
+        out[0] = {0, 1 - o, o};
+        out[1] = {1 - o, end, 0};
+        return 2;
+    };
+    Span xs[2], ys[2];
+    int nx = spans(q.offset.x, q.fill, xs);
+    // The offset's y runs up the picture; the canvas runs down.
+    int ny = spans(-q.offset.y, 1, ys);
+    for (int i = 0; i < nx; ++i)
+        for (int j = 0; j < ny; ++j) {
+            const Span& sx = xs[i];
+            const Span& sy = ys[j];
+            SDL_Rect src{static_cast<int>(std::lround(sx.src * p.w)), static_cast<int>(std::lround(sy.src * p.h)),
+                         static_cast<int>(std::lround((sx.to - sx.from) * p.w)),
+                         static_cast<int>(std::lround((sy.to - sy.from) * p.h))};
+            src.w = std::min(src.w, p.w - src.x);
+            src.h = std::min(src.h, p.h - src.y);
+            if (src.w <= 0 || src.h <= 0) continue;
+            float px = sx.from * q.w, pw = (sx.to - sx.from) * q.w;
+            float py = sy.from * q.h, ph = (sy.to - sy.from) * q.h;
+            if (q.flip_x) px = q.w - px - pw;
+            if (q.flip_y) py = q.h - py - ph;
+            SDL_FRect dst{left + px, top + py, pw, ph};
+            SDL_FPoint centre{q.pivot.x * q.w - px, q.pivot.y * q.h - py};
+            SDL_RenderCopyExF(renderer_, p.texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+        }
+}
+
+Renderer::Quad Renderer::place(const Engine& e, const SceneObject& o, Vec2 size, Vec2 pivot) const {
+    Quad q;
+    Vec3 scale = o.lossy_scale();
+    q.at = e.world_to_screen(o.position());
+    q.w = std::fabs(size.x * scale.x) * units_to_px_;
+    q.h = std::fabs(size.y * scale.y) * units_to_px_;
+    q.flip_x = scale.x < 0;
+    q.flip_y = scale.y < 0;
+    // Pivots count up from the bottom-left; the canvas counts down from the top-left.
+    q.pivot = {q.flip_x ? 1 - pivot.x : pivot.x, q.flip_y ? pivot.y : 1 - pivot.y};
+    // World angles turn anticlockwise with y up; the canvas turns clockwise with y down.
+    q.angle = -static_cast<double>(o.rotation().z);
+    return q;
+}
+
+void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
+    const Sprite& s = *o.sprite();
+    const std::string* name = &s.name;
+    // A playing animator shows the frame its clock has reached.
+    if (const SpriteAnimator* a = o.animator(); a && a->playing && a->current >= 0 &&
+                                                 a->current < static_cast<int>(a->clips.size())) {
+        const SpriteClip& clip = a->clips[static_cast<std::size_t>(a->current)];
+        if (!clip.frames.empty() && clip.fps > 0) {
+            auto n = static_cast<long long>(clip.frames.size());
+            auto f = static_cast<long long>(std::floor((e.time() - a->started_at) * clip.fps));
+            f = clip.loop ? ((f % n) + n) % n : std::clamp(f, 0LL, n - 1);
+            name = &clip.frames[static_cast<std::size_t>(f)];
+        }
+    }
+    if (channel(s.color.a) == 0) return;
+    const Picture* p = picture(s.collection, *name);
+    if (!p) return;
+    Quad q = place(e, o, s.size, s.pivot);
+    q.offset = s.texture_offset;
+    draw_quad(*p, q, s.color);
+    ++stats_.items;
+}
+
+void Renderer::draw_filled(const Engine& e, const SceneObject& o) {
+    const FilledImage& f = *o.filled_image();
+    const Sprite* s = o.sprite();
+    const Picture* p = s ? picture(s->collection, s->name) : nullptr;
+    Color c = f.color;
+    if (s && p) c = {c.r * s->color.r, c.g * s->color.g, c.b * s->color.b, c.a * s->color.a};
+    Quad q = place(e, o, s && p ? s->size : f.size, s && p ? s->pivot : Vec2{0.5f, 0.5f});
+    q.fill = f.fill();
+    draw_quad(p ? *p : white_, q, c);
+    ++stats_.items;
+}
+
+void Renderer::draw_text(const Engine& e, const SceneObject& o) {
+    const TextMesh& t = *o.text();
+    if (t.text.empty() || channel(t.color.a) == 0) return;
+    Vec3 scale = o.lossy_scale();
+    float height = std::fabs(t.size * scale.y) * units_to_px_;
+    if (!std::isfinite(height) || height < 2) return;
+    int px = static_cast<int>(std::lround(std::min(height, 400.0f)));
+    const Picture* p = text_picture(t.text, px);
+    if (!p) return;
+    Quad q;
+    q.at = e.world_to_screen(o.position());
+    q.h = static_cast<float>(p->h);
+    q.w = static_cast<float>(p->w) * (scale.y != 0 ? std::fabs(scale.x / scale.y) : 1);
+    q.pivot = {0.5f, 0.5f};
+    q.flip_x = scale.x < 0;
+    q.flip_y = scale.y < 0;
+    q.angle = -static_cast<double>(o.rotation().z);
+    draw_quad(*p, q, t.color);
+    ++stats_.items;
+}
+
+void Renderer::draw_particles(const Engine& e, const SceneObject& o) {
+    const ParticleSystem& ps = *o.particles();
+    if (!ps.playing || !(ps.lifetime > 0) || channel(ps.color.a) == 0) return;
+    double age = e.time() - ps.started_at;
+    if (age < 0 || (!ps.looping && age > ps.duration + ps.lifetime)) return;
+    std::uint64_t seed = mix(name_hash(o.name()) ^ static_cast<std::uint64_t>(std::llround(ps.started_at * 1000)));
+    Vec2 origin = e.world_to_screen(o.position());
+    const double life = ps.lifetime;
+    const double cycle = ps.duration > 0 ? ps.duration : 1;
+    constexpr int kMax = 2000;
+    int drawn = 0;
+    SDL_SetTextureColorMod(dot_.texture, channel(ps.color.r), channel(ps.color.g), channel(ps.color.b));
+
+    auto particle = [&](std::uint64_t id, double born) {
+        double a = age - born;
+        if (a < 0 || a >= life || drawn >= kMax) return;
+        std::uint64_t h = mix(seed ^ id);
+        float angle = unit_of(h) * 2 * kPi;
+        float speed = ps.speed * (0.5f + 0.5f * unit_of(mix(h)));
+        float grow = 0.6f + 0.4f * unit_of(mix(h + 1));
+        auto t = static_cast<float>(a);
+        float dx = std::cos(angle) * speed * t;
+        float dy = std::sin(angle) * speed * t - 0.5f * ps.gravity * 9.81f * t * t;
+        float size = ps.size * grow * units_to_px_;
+        float fade = 1 - t / ps.lifetime;
+        SDL_SetTextureAlphaMod(dot_.texture, channel(ps.color.a * fade));
+        SDL_FRect dst{origin.x + dx * units_to_px_ - size / 2, origin.y - dy * units_to_px_ - size / 2, size, size};
+        SDL_RenderCopyF(renderer_, dot_.texture, nullptr, &dst);
+        ++drawn;
+    };
+
+    // Steady emission: particle j is born at j / rate.
+    if (ps.rate > 0 && std::isfinite(ps.rate)) {
+        double end = ps.looping ? age : std::min(age, static_cast<double>(ps.duration));
+        auto first = static_cast<long long>(std::max(0.0, std::ceil((age - life) * ps.rate)));
+        auto last = static_cast<long long>(std::floor(end * ps.rate));
+        if (!ps.looping && last * 1.0 >= ps.duration * ps.rate) last = static_cast<long long>(std::ceil(ps.duration * ps.rate)) - 1;
+        for (long long j = std::max(first, last - kMax); j <= last; ++j) particle(2 * static_cast<std::uint64_t>(j), j / ps.rate);
+    }
+    // Bursts at the start of each cycle.
+    if (ps.burst > 0) {
+        long long c0 = ps.looping ? static_cast<long long>(std::max(0.0, std::ceil((age - life) / cycle))) : 0;
+        long long c1 = ps.looping ? static_cast<long long>(std::floor(age / cycle)) : 0;
+        for (long long c = std::max(c0, c1 - 8); c <= c1; ++c)
+            for (int b = 0; b < std::min(ps.burst, kMax); ++b)
+                particle(2 * static_cast<std::uint64_t>(c * ps.burst + b) + 1, static_cast<double>(c) * cycle);
+    }
+    stats_.particles += drawn;
+    ++stats_.items;
+}
+
+void Renderer::draw(const Engine& e) {
+    ++frame_;
+    stats_ = {};
+    SDL_SetRenderTarget(renderer_, canvas_);
+    SDL_SetRenderDrawColor(renderer_, kCanvasColour.r, kCanvasColour.g, kCanvasColour.b, 255);
+    SDL_RenderClear(renderer_);
+
+    const SceneObject* cam = e.camera_object();
+    float hh = cam ? cam->camera()->half_height : 5.0f;
+    units_to_px_ = hh > 0 ? kScreenHeight / (2 * hh) : 72;
+
+    enum Kind : std::uint8_t { KSprite, KFilled, KText, KParticles };
+    struct Item {
+        int order;
+        float z;
+        std::uint64_t scene_order;
+        Kind kind;
+        const SceneObject* object;
+    };
+    std::vector<Item> items;
+    for (const SceneObject* o : e.hierarchy()) {
+        if (o->destroyed || !o->active_in_hierarchy()) continue;
+        float z = o->position().z;
+        if (o->filled_image())
+            items.push_back({o->filled_image()->order, z, o->scene_order, KFilled, o});
+        else if (o->sprite())
+            items.push_back({o->sprite()->order, z, o->scene_order, KSprite, o});
+        if (o->text()) items.push_back({o->text()->order, z, o->scene_order, KText, o});
+        if (o->particles() && o->particles()->playing)
+            items.push_back({o->particles()->order, z, o->scene_order, KParticles, o});
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        if (a.scene_order != b.scene_order) return a.scene_order < b.scene_order;
+        return a.kind < b.kind;
+    });
+    for (const Item& it : items) {
+        switch (it.kind) {
+        case KSprite: draw_sprite(e, *it.object); break;
+        case KFilled: draw_filled(e, *it.object); break;
+        case KText: draw_text(e, *it.object); break;
+        case KParticles: draw_particles(e, *it.object); break;
+        }
+    }
+
+    // Texts not shown for a few seconds are let go.
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.used > 240) {
+            if (it->second.picture.texture) SDL_DestroyTexture(it->second.picture.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Renderer::present() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    Letterbox b = letterbox_for(static_cast<float>(w), static_cast<float>(h));
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_FRect dst{b.x, b.y, b.w, b.h};
+    SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+}
+
+bool Renderer::save_png(const std::string& path, std::string& error) {
+    SDL_SetRenderTarget(renderer_, canvas_);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight),
+                                                    32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    if (ok) {
+        // The canvas is opaque; drop whatever alpha the read left behind.
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+        auto* px = static_cast<Uint32*>(s->pixels);
+        for (int i = 0; i < s->h * (s->pitch / 4); ++i) px[i] |= 0xFF000000u;
+        ok = IMG_SavePNG(s, path.c_str()) == 0;
+        if (!ok) error = path + ": cannot write the screenshot: " + IMG_GetError();
+    } else {
+        error = std::string("cannot read the frame: ") + SDL_GetError();
+    }
+    if (s) SDL_FreeSurface(s);
+    return ok;
+}
+
+SDL_Color Renderer::pixel(int x, int y) {
+    SDL_SetRenderTarget(renderer_, canvas_);
+    Uint32 v = 0;
+    SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);
+    return {static_cast<Uint8>(v >> 16), static_cast<Uint8>(v >> 8), static_cast<Uint8>(v), static_cast<Uint8>(v >> 24)};
+}
+
+}  // namespace kiln::sdl

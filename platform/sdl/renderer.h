@@ -1,0 +1,110 @@
+// Drawing a scene: every live object's sprite, filled image, text mesh and
+// particle system, into a logical 1280x720 canvas that is then letterboxed
+// onto the window. The canvas is what screenshots save.
+//
+// Draw order: sorting order (higher in front), then depth (farther first;
+// the camera looks down +z), then scene order. The world maps onto the canvas
+// exactly as Engine::world_to_screen says, so pointer hits and pictures agree.
+//
+// Sprites are <built assets>/sprites/<collection>/<name>.png. Tint multiplies
+// the picture; alpha is clamped to 0..1 only here, and 0 draws nothing. A
+// texture offset scrolls the picture within its rectangle, wrapping around.
+// A filled image draws its object's sprite (or a plain box of its colour)
+// cut off at its fill from the left. Particles are simulated from their
+// settings and their own seed, so a given game time always looks the same;
+// gravity is in multiples of 9.81 world units per second squared.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace kiln::sdl {
+
+// The canvas colour behind everything a scene draws.
+inline constexpr SDL_Color kCanvasColour{255, 244, 220, 255};
+
+struct DrawStats {
+    int items = 0;      // sprites, images, texts and particle systems drawn
+    int particles = 0;
+};
+
+class Renderer {
+public:
+    Renderer(SDL_Renderer* renderer, Log& log);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Creates the canvas and reads the font; `sprites_dir` holds the built PNGs.
+    bool init(std::string sprites_dir, const std::string& font_file, std::string& error);
+
+    // Uses `surface` (copied) as the picture of a sprite, in place of its PNG.
+    void set_picture(const std::string& collection, const std::string& name, SDL_Surface* surface);
+
+    // Draws the scene into the canvas and leaves the canvas as the render target,
+    // so that overlays can draw over it.
+    void draw(const Engine& engine);
+    // Shows the canvas letterboxed in the window.
+    void present();
+    // Writes the canvas as PNG.
+    bool save_png(const std::string& path, std::string& error);
+    // Reads one canvas pixel (for tests).
+    SDL_Color pixel(int x, int y);
+
+    // Makes the canvas the render target again.
+    void target_canvas() { SDL_SetRenderTarget(renderer_, canvas_); }
+    SDL_Renderer* sdl() const { return renderer_; }
+    const DrawStats& stats() const { return stats_; }
+
+private:
+    struct Picture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    struct Text {
+        Picture picture;
+        std::uint64_t used = 0;
+    };
+    struct Quad {
+        Vec2 at;              // canvas position of the pivot
+        float w = 0, h = 0;   // canvas size
+        Vec2 pivot;           // fraction from the top-left, after mirroring
+        double angle = 0;     // degrees clockwise on the canvas
+        bool flip_x = false, flip_y = false;
+        float fill = 1;       // fraction of the width drawn, from the left
+        Vec2 offset;          // texture offset, wrapping
+    };
+
+    const Picture* picture(const std::string& collection, const std::string& name);
+    const Picture* text_picture(const std::string& text, int px);
+    void draw_quad(const Picture& p, const Quad& q, Color tint);
+    Quad place(const Engine& e, const SceneObject& o, Vec2 size_world, Vec2 pivot) const;
+    void draw_sprite(const Engine& e, const SceneObject& o);
+    void draw_filled(const Engine& e, const SceneObject& o);
+    void draw_text(const Engine& e, const SceneObject& o);
+    void draw_particles(const Engine& e, const SceneObject& o);
+
+    SDL_Renderer* renderer_;
+    Log& log_;
+    SDL_Texture* canvas_ = nullptr;
+    std::string sprites_dir_;
+    std::vector<unsigned char> font_data_;
+    TTF_Font* font_ = nullptr;
+    int font_px_ = 0;
+    Picture white_, dot_;
+    std::map<std::string, Picture, std::less<>> pictures_;  // "collection/name"; failed loads hold null
+    std::unordered_map<std::string, Text> texts_;
+    std::uint64_t frame_ = 0;
+    float units_to_px_ = 72;  // canvas pixels per world unit in the frame being drawn
+    DrawStats stats_;
+};
+
+}  // namespace kiln::sdl

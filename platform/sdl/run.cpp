@@ -1,0 +1,277 @@
+// `kiln` in a window: the same engine set-up and frame order as the headless
+// driver, with the window's input, sound and drawing. With --script the
+// headless driver plays the script and the window shows every frame.
+#include <sys/resource.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "engine/prefs.h"
+#include "game/game.h"
+#include "platform/data/scene_loader.h"
+#include "platform/data/sprite_manifest.h"
+#include "platform/headless/driver.h"
+#include "platform/headless/hooks.h"
+#include "platform/headless/script.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/window.h"
+
+#if __has_include("platform/sdl/ads_overlay.h")
+#include "platform/sdl/ads_overlay.h"
+#define KILN_ADS_OVERLAY 1
+#endif
+
+namespace kiln::sdl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SdlClock : public RealClock {
+public:
+    double now() override { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+private:
+    Clock::time_point start_ = Clock::now();
+};
+
+bool read_text(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// Frame timings for KILN_WINDOW_STATS=1, printed when the window closes.
+struct Stats {
+    Clock::time_point start = Clock::now();
+    double first_frame_ms = -1;
+    long long frames = 0;
+    double engine_s = 0, draw_s = 0, present_s = 0;
+
+    static double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+    void print() const {
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        double n = frames > 0 ? static_cast<double>(frames) : 1;
+        std::fprintf(stderr,
+                     "kiln window: first frame presented %.1f ms after start; %lld frames; per frame %.3f ms "
+                     "(engine %.3f, draw %.3f, present %.3f); peak memory %.1f MB\n",
+                     first_frame_ms, frames, (engine_s + draw_s + present_s) * 1000 / n, engine_s * 1000 / n,
+                     draw_s * 1000 / n, present_s * 1000 / n, static_cast<double>(ru.ru_maxrss) / 1024.0);
+    }
+};
+
+}  // namespace
+
+int run(const Options& options, const char* argv0) {
+    Stats stats;
+    const bool want_stats = [] {
+        const char* s = std::getenv("KILN_WINDOW_STATS");
+        return s && *s && std::string(s) != "0";
+    }();
+    std::string assets = find_assets_dir(options, argv0);
+    std::string built = find_built_assets_dir(options, argv0);
+
+    headless::Script script;
+    if (!options.script.empty()) {
+        std::string text, error;
+        std::string name = options.script == "-" ? "<stdin>" : options.script;
+        bool ok = options.script == "-" ? static_cast<bool>(std::getline(std::cin, text, '\0')) || !text.empty()
+                                        : read_text(options.script, text);
+        if (!ok) {
+            std::cerr << "kiln: cannot read script " << name << "\n";
+            return headless::kExitUsage;
+        }
+        if (!headless::parse_script(text, name, script, error)) {
+            std::cerr << "kiln: " << error << "\n";
+            return headless::kExitUsage;
+        }
+    }
+
+    // The registry outlives the engine: scene loads made during the run read it.
+    BehaviourRegistry registry;
+    game::register_behaviours(registry);
+    Engine engine;
+    engine.log().add_sink([](const LogLine& l) {
+        std::cerr << (l.level == LogLevel::Error ? "error: " : "") << l.msg << "\n";
+    });
+
+    Window window;
+    WindowSettings ws;
+    ws.sprites_dir = built + "/sprites";
+    ws.font_file = assets + "/fonts/DejaVuSans-Bold.ttf";
+    std::string error;
+    bool no_display = false;
+    if (!window.open(ws, engine.log(), error, no_display)) {
+        if (no_display)
+            std::cerr << "kiln: no display found (" << error
+                      << "); try the headless demo: build/kiln --headless --scene Scene2 --seconds 20\n";
+        else
+            std::cerr << "kiln: " << error << "\n";
+        return 1;
+    }
+    window.network = options.network;
+
+    engine.random().reseed(options.seed);
+    engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
+    game::add_catalogue(engine);
+    {
+        std::error_code ec;
+        std::string sprites = built + "/sprites/manifest.json", sounds = assets + "/sounds/manifest.json";
+        if (!std::filesystem::exists(sprites, ec))
+            engine.log().error(LogItem::Game, sprites + ": no sprite manifest (build the kiln target first)");
+        else if (!data::load_sprite_manifest(sprites, engine.sprites(), error))
+            engine.log().error(LogItem::Game, error);
+        if (std::filesystem::exists(sounds, ec) && !data::load_sound_manifest(sounds, engine, error))
+            engine.log().error(LogItem::Audio, error);
+    }
+
+    Engine::SceneSource from_catalogue = data::scene_source(assets + "/scenes", registry);
+    std::string start = options.scene;
+    if (!options.scene_file.empty()) {
+        // A scene file run directly: it plays as the catalogue scene "test", as headless does.
+        engine.add_scene("test", 99);
+        start = "test";
+        engine.set_scene_source([from_catalogue, file = options.scene_file, &registry](
+                                    Engine& e, const SceneInfo& info, std::string& err) -> Engine::SceneFactory {
+            if (info.name != "test") return from_catalogue(e, info, err);
+            std::string text;
+            if (!read_text(file, text)) {
+                err = file + ": cannot read the file";
+                return {};
+            }
+            return data::parse_scene(text, file, registry, err);
+        });
+    } else {
+        engine.set_scene_source(from_catalogue);
+    }
+    if (!engine.scene_info(start)) {
+        std::string names;
+        for (const auto& s : engine.catalogue()) names += (names.empty() ? "" : ", ") + s.name;
+        std::cerr << "kiln: option --scene: no scene named \"" << start << "\" (the catalogue: " << names << ")\n";
+        return headless::kExitUsage;
+    }
+
+    SdlAudio audio(assets + "/sounds", engine.log());
+    if (audio.open(error))
+        engine.set_audio(&audio);
+    else  // the engine's own timed audio keeps is_playing right, silently
+        engine.log().error(LogItem::Audio, "no audio device (" + error + "); playing without sound");
+    SdlClock clock;
+    engine.set_real_clock(&clock);
+    engine.set_input(&window.input());
+    engine.set_device(&window);
+    if (headless::hooks().setup_ads) headless::hooks().setup_ads(engine, options.ads);
+#ifdef KILN_ADS_OVERLAY
+    if (auto overlay = make_ads_overlay(engine, options)) window.add_overlay(std::move(overlay));
+#endif
+
+    if (!engine.load_scene_now(start)) {
+        std::cerr << "kiln: scene \"" << start << "\" failed to load: " << engine.scene_error() << "\n";
+        return headless::kExitSceneFailed;
+    }
+
+    auto shots = options.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t next_shot = 0;
+    int code = 0;
+    const bool fixed = options.fps.has_value() && *options.fps > 0;
+    const float fixed_dt = fixed ? 1.0f / static_cast<float>(*options.fps) : 0;
+    const char* driver_name = SDL_GetCurrentVideoDriver();
+    const bool pace = !window.vsync() && !(driver_name && (std::string(driver_name) == "offscreen" ||
+                                                            std::string(driver_name) == "dummy"));
+    long long frames = 0;
+    bool stop = false;
+    Clock::time_point last = Clock::now(), last_shown = last;
+
+    // Everything after the engine's frame: draw, screenshots due, present, pacing.
+    auto show = [&] {
+        auto t0 = Clock::now();
+        window.draw(engine);
+        while (next_shot < shots.size() && engine.time() + 1e-6 >= shots[next_shot].first) {
+            std::string err;
+            if (!window.renderer().save_png(shots[next_shot].second, err)) {
+                std::cerr << "kiln: " << err << "\n";
+                code = 1;
+            }
+            ++next_shot;
+        }
+        auto t1 = Clock::now();
+        window.present();
+        auto t2 = Clock::now();
+        stats.draw_s += std::chrono::duration<double>(t1 - t0).count();
+        stats.present_s += std::chrono::duration<double>(t2 - t1).count();
+        if (stats.first_frame_ms < 0) stats.first_frame_ms = Stats::since(stats.start) * 1000;
+        ++frames;
+        ++stats.frames;
+        if (options.frames && frames >= *options.frames) stop = true;
+        if (pace) {  // no vsync on a real screen: about 60 frames a second
+            auto due = last_shown + std::chrono::microseconds(16667);
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+            last_shown = Clock::now();
+        }
+    };
+
+    if (!options.script.empty()) {
+        // The headless driver plays the script at its fixed step; the window shows each frame.
+        headless::TraceWriter trace(engine);
+        engine.set_trace(&trace);
+        headless::HeadlessDevice device;
+        device.network_ = options.network;
+        headless::Driver driver(engine, trace, device, options.fps.value_or(60));
+        engine.after_frame = [&] {
+            show();
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                    stop = true;
+                else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+                    window.handle(e, engine);
+            }
+            if (stop) device.quit_ = true;
+        };
+        auto result = driver.run(script, options.seconds.value_or(0.0));
+        engine.after_frame = nullptr;
+        engine.set_trace(nullptr);
+        if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
+        if (result.code != 0) code = result.code;
+    } else {
+        const double end_at = options.seconds ? *options.seconds : -1;
+        while (!stop && window.pump(engine)) {
+            auto now = Clock::now();
+            float dt = fixed ? fixed_dt
+                             : static_cast<float>(std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1));
+            last = now;
+            auto t0 = Clock::now();
+            engine.frame(dt);
+            stats.engine_s += Stats::since(t0);
+            if (engine.quit_requested() || window.closed()) break;
+            show();
+            if (end_at >= 0 && engine.time() + 1e-6 >= end_at) break;
+        }
+    }
+
+    for (; next_shot < shots.size(); ++next_shot) {
+        std::cerr << "kiln: screenshot " << shots[next_shot].second << " not taken: the run ended at game time "
+                  << engine.time() << " s, before " << shots[next_shot].first << " s\n";
+        code = 1;
+    }
+    if (want_stats) stats.print();
+    engine.set_audio(nullptr);
+    return code;
+}
+
+}  // namespace kiln::sdl
