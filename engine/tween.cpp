@@ -137,42 +137,46 @@ void TweenService::clear() {
 // --- The frame's phase ----------------------------------------------------------
 
 void TweenService::update(float dt) {
-    const double step_dt = dt > 0 && std::isfinite(dt) ? dt : 0.0;
+    const float step_dt = dt > 0 && std::isfinite(dt) ? dt : 0.0f;
     updating_ = true;
     // Requests made by completion steps during this phase sit beyond `n`.
     const std::size_t n = tweens_.size();
+
+    // First every wait that ends now, so that a tween that begins reads its
+    // start values, and replaces an older tween of its kind, before anything
+    // advances this frame.
     for (std::size_t i = 0; i < n; ++i) {
         Tween& t = tweens_[i];
+        t.counted = false;
         if (t.dead || t.paused) continue;
         if (t.fresh) {
             // A request first counts time in the frame after the one it was made in.
             if (t.frame == t.object->engine().frame_count()) continue;
             t.fresh = false;
         }
-        step(i, static_cast<float>(step_dt));
-    }
-    updating_ = false;
-    if (dead_ > 0) compact();
-}
-
-void TweenService::step(std::size_t i, float dt) {
-    Tween& t = tweens_[i];
-    if (t.waiting) {
-        t.waited += dt;
-        if (t.waited + kEpsilon < t.delay) return;
+        if (!t.waiting) continue;
+        t.counted = true;
+        t.waited += step_dt;
+        if (t.waited + kEpsilon < t.delay) continue;
         t.elapsed = std::max(0.0, t.waited - t.delay);
         t.waited = 0;
         t.waiting = false;
-        if (!t.begun && !begin(i)) return;
-    } else {
-        t.elapsed += dt;
+        if (!t.begun) begin(i);
     }
-    Tween& r = tweens_[i];
-    if (r.elapsed + kEpsilon >= r.duration) {
-        end_cycle(i);
-    } else {
-        apply(r, r.elapsed / r.duration);
+
+    // Then the running ones advance, in request order.
+    for (std::size_t i = 0; i < n; ++i) {
+        Tween& t = tweens_[i];
+        if (t.dead || t.paused || t.fresh || t.waiting) continue;
+        if (!t.counted) t.elapsed += step_dt;
+        t.counted = false;
+        if (t.elapsed + kEpsilon >= t.duration)
+            end_cycle(i);
+        else
+            apply(t, t.elapsed / t.duration);
     }
+    updating_ = false;
+    if (dead_ > 0) compact();
 }
 
 bool TweenService::begin(std::size_t i) {

@@ -134,6 +134,7 @@ private:
         LoopMode loop = LoopNone;
         bool local = false;
         bool fresh = true;              // not yet past the frame of its request
+        bool counted = false;           // this phase's time already went into its delay
         bool waiting = true;            // inside a delay
         bool begun = false;
         bool paused = false;
@@ -147,7 +148,6 @@ private:
         ObjectId receiver = 0;
     };
 
-    void step(std::size_t i, float dt);
     bool begin(std::size_t i);
     void end_cycle(std::size_t i);
     void apply(Tween& t, double p);

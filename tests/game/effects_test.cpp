@@ -37,6 +37,8 @@ TEST_F(EffectsTest, JellyWobblesBetweenAbsoluteTargets) {
     expect_near(o.local_scale(), {0.9f, 1, 0.7f});
     until(t0 + 0.3 + 0.8);
     expect_near(o.local_scale(), {1, 0.9f, 0.7f});
+    until(t0 + 0.3 + 1.6);  // and back to where the second request began
+    expect_near(o.local_scale(), {0.9f, 1, 0.7f});
     until(t0 + 0.3 + 2.4);
     expect_near(o.local_scale(), {1, 0.9f, 0.7f});
     // Stopping the tweens ends it for good; resume brings nothing back.
