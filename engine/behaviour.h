@@ -87,6 +87,9 @@ struct BehaviourClass {
 
 class Behaviour {
 public:
+    Behaviour() = default;
+    Behaviour(const Behaviour&) = delete;  // a behaviour belongs to one object
+    Behaviour& operator=(const Behaviour&) = delete;
     virtual ~Behaviour() = default;
     virtual const BehaviourClass& cls() const = 0;
 
