@@ -386,7 +386,7 @@ void Renderer::draw(const Engine& e) {
     }
 }
 
-void Renderer::present() {
+void Renderer::compose() {
     SDL_SetRenderTarget(renderer_, nullptr);
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
@@ -395,6 +395,10 @@ void Renderer::present() {
     SDL_RenderClear(renderer_);
     SDL_FRect dst{b.x, b.y, b.w, b.h};
     SDL_RenderCopyF(renderer_, canvas_, nullptr, &dst);
+}
+
+void Renderer::present() {
+    compose();
     SDL_RenderPresent(renderer_);
 }
 

@@ -52,7 +52,8 @@ public:
     // Draws the scene into the canvas and leaves the canvas as the render target,
     // so that overlays can draw over it.
     void draw(const Engine& engine);
-    // Shows the canvas letterboxed in the window.
+    // Copies the canvas letterboxed onto the window, then shows it.
+    void compose();
     void present();
     // Writes the canvas as PNG.
     bool save_png(const std::string& path, std::string& error);

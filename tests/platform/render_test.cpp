@@ -1,0 +1,226 @@
+// The window's drawing, checked pixel by pixel on a small scene built in
+// code, under SDL's offscreen driver with the software renderer. Skips where
+// no video driver starts.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/sdl/window.h"
+
+namespace kiln {
+namespace {
+
+constexpr SDL_Color kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+std::string source_dir() {
+    const char* d = std::getenv("KILN_SOURCE_DIR");
+    return d ? d : KILN_SOURCE_DIR;
+}
+
+SDL_Surface* solid(int w, int h, SDL_Color c) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+    return s;
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        sdl::WindowSettings ws;
+        ws.hidden = true;
+        ws.vsync = false;
+        ws.sprites_dir = "/nonexistent";
+        ws.font_file = source_dir() + "/assets/fonts/DejaVuSans-Bold.ttf";
+        window_ = std::make_unique<sdl::Window>();
+        std::string error;
+        bool no_display = false;
+        if (!window_->open(ws, engine_.log(), error, no_display)) {
+            if (no_display) GTEST_SKIP() << "no video driver: " << error;
+            FAIL() << error;
+        }
+        auto picture = [&](const char* name, SDL_Surface* s) {
+            window_->renderer().set_picture("t", name, s);
+            SDL_FreeSurface(s);
+        };
+        picture("red", solid(100, 100, kRed));
+        picture("green", solid(100, 100, kGreen));
+        picture("blue", solid(200, 50, kBlue));
+        // Left half red, right half green: shows where a texture offset moved the picture.
+        SDL_Surface* halves = solid(100, 100, kRed);
+        SDL_Rect right{50, 0, 50, 100};
+        SDL_FillRect(halves, &right, SDL_MapRGBA(halves->format, 0, 255, 0, 255));
+        picture("halves", halves);
+
+        SceneObject& cam = engine_.create("Camera");
+        cam.set_local_position({0, 0, -10});
+        cam.add_camera().half_height = 5;  // 72 canvas pixels per unit
+    }
+    void TearDown() override {
+        window_.reset();
+        SDL_setenv("SDL_VIDEODRIVER", "", 1);
+    }
+
+    SceneObject& sprite(const char* name, const char* picture, Vec3 at, int order, Color tint = kShown) {
+        SceneObject& o = engine_.create(name);
+        o.set_local_position(at);
+        Sprite& s = o.add_sprite();
+        s.collection = "t";
+        s.name = picture;
+        s.order = order;
+        s.color = tint;
+        s.size = {picture == std::string("blue") ? 2.0f : 1.0f, picture == std::string("blue") ? 0.5f : 1.0f};
+        return o;
+    }
+    // The canvas pixel at a world point.
+    SDL_Color at(float x, float y) {
+        Vec2 p = engine_.world_to_screen({x, y, 0});
+        return window_->renderer().pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+    }
+    void draw() { window_->draw(engine_); }
+
+    Engine engine_;
+    std::unique_ptr<sdl::Window> window_;
+};
+
+bool same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+std::string show(SDL_Color c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+#define EXPECT_COLOUR(actual, expected) \
+    EXPECT_TRUE(same(actual, expected)) << "got " << show(actual) << ", wanted " << show(expected)
+
+TEST_F(Render, SortingOrderThenDepthThenSceneOrder) {
+    // Higher order in front even when made first.
+    sprite("front", "green", {-6, 3, 0}, 2);
+    sprite("back", "red", {-5.6f, 3, 0}, 1);
+    // Same order: the nearer one (smaller z) in front, whatever the scene order.
+    sprite("near", "green", {-2, 3, -1}, 1);
+    sprite("far", "red", {-1.6f, 3, 1}, 1);
+    // Same order and depth: the later one in front.
+    sprite("first", "red", {2, 3, 0}, 1);
+    sprite("second", "blue", {3.0f, 3, 0}, 1);  // 2 wide: from 2 to 4
+    draw();
+    EXPECT_COLOUR(at(-5.8f, 3), kGreen);
+    EXPECT_COLOUR(at(-1.8f, 3), kGreen);
+    EXPECT_COLOUR(at(2.2f, 3), kBlue);
+    EXPECT_COLOUR(at(1.7f, 3), kRed);
+
+    engine_.find("back")->sprite()->order = 3;  // restacked at run time
+    draw();
+    EXPECT_COLOUR(at(-5.8f, 3), kRed);
+}
+
+TEST_F(Render, AlphaIsClampedOnlyWhenDrawn) {
+    sprite("under", "red", {-4, 0, 0}, 0);
+    sprite("hidden", "green", {-4, 0, 0}, 1, kHidden);
+    sprite("under2", "red", {0, 0, 0}, 0);
+    sprite("below zero", "green", {0, 0, 0}, 1, {1, 1, 1, -0.5f});
+    sprite("above one", "green", {4, 0, 0}, 1, {1, 1, 1, 1.7f});
+    sprite("under3", "red", {4, 0, 0}, 0);
+    draw();
+    EXPECT_COLOUR(at(-4, 0), kRed);
+    EXPECT_COLOUR(at(0, 0), kRed);
+    EXPECT_COLOUR(at(4, 0), kGreen);
+    EXPECT_FLOAT_EQ(engine_.find("above one")->sprite()->color.a, 1.7f);  // stored as set
+
+    engine_.find("hidden")->sprite()->color = kShown;
+    draw();
+    EXPECT_COLOUR(at(-4, 0), kGreen);
+}
+
+TEST_F(Render, RotationScaleAndPivot) {
+    // A 2 x 0.5 bar turned a quarter turn stands upright.
+    SceneObject& bar = sprite("bar", "blue", {0, 0, 0}, 0);
+    bar.set_local_rotation({0, 0, 90});
+    // A square pivoting on its bottom-left corner, doubled in size.
+    SceneObject& corner = sprite("corner", "red", {3, -2, 0}, 0);
+    corner.sprite()->pivot = {0, 0};
+    corner.set_local_scale({2, 2, 1});
+    draw();
+    EXPECT_COLOUR(at(0, 0.8f), kBlue);
+    EXPECT_COLOUR(at(0, -0.8f), kBlue);
+    EXPECT_COLOUR(at(0.8f, 0), sdl::kCanvasColour);
+    EXPECT_COLOUR(at(4.8f, -0.2f), kRed);
+    EXPECT_COLOUR(at(2.8f, -0.2f), sdl::kCanvasColour);
+    EXPECT_COLOUR(at(3.5f, -2.2f), sdl::kCanvasColour);
+}
+
+TEST_F(Render, FillAndTextureOffset) {
+    SceneObject& bar = engine_.create("bar");
+    bar.set_local_position({-3, 0, 0});
+    FilledImage& f = bar.add_filled_image();
+    f.size = {4, 1};
+    f.color = {0, 0, 1, 1};
+    f.set_fill(0.5f);
+    SceneObject& scroll = sprite("scroll", "halves", {3, 0, 0}, 0);
+    scroll.sprite()->size = {2, 2};
+    scroll.sprite()->texture_offset = {0.5f, 0};  // halves swap places, wrapping
+    draw();
+    EXPECT_COLOUR(at(-4.5f, 0), kBlue);
+    EXPECT_COLOUR(at(-1.5f, 0), sdl::kCanvasColour);
+    EXPECT_COLOUR(at(2.5f, 0), kGreen);
+    EXPECT_COLOUR(at(3.5f, 0), kRed);
+}
+
+TEST_F(Render, LetterboxInANarrowWindow) {
+    sprite("big", "red", {0, 0, 0}, 0).set_local_scale({40, 40, 1});  // covers the whole view
+    SDL_SetWindowSize(window_->sdl_window(), 800, 800);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) window_->handle(e, engine_);
+    draw();
+    window_->renderer().compose();
+    SDL_Renderer* r = window_->renderer().sdl();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(r, &w, &h);
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 800);
+    auto window_pixel = [&](int x, int y) {
+        Uint32 v = 0;
+        SDL_Rect rect{x, y, 1, 1};
+        SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_ARGB8888, &v, 4);
+        return SDL_Color{Uint8(v >> 16), Uint8(v >> 8), Uint8(v), 255};
+    };
+    // The 16:9 picture is 800 x 450, centred: bars of 175 above and below.
+    EXPECT_COLOUR(window_pixel(400, 100), (SDL_Color{0, 0, 0, 255}));
+    EXPECT_COLOUR(window_pixel(400, 700), (SDL_Color{0, 0, 0, 255}));
+    EXPECT_COLOUR(window_pixel(400, 400), kRed);
+    EXPECT_COLOUR(window_pixel(5, 180), kRed);
+    // Input follows the same box.
+    EXPECT_FLOAT_EQ(window_->input().letterbox().y, 175);
+}
+
+TEST_F(Render, ScreenshotIsTheCanvas) {
+    sprite("mark", "green", {0, 0, 0}, 0);
+    SceneObject& text = engine_.create("words");
+    text.set_local_position({0, -3, 0});
+    text.add_text().text = "Hello";
+    text.text()->size = 1;
+    draw();
+    std::string path = ::testing::TempDir() + "kiln_render_test.png";
+    std::string error;
+    ASSERT_TRUE(window_->renderer().save_png(path, error)) << error;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char sig[8] = {};
+    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
+    std::fclose(f);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(sig), 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The text drew dark letters somewhere in its line.
+    int dark = 0;
+    for (int x = 540; x < 740; x += 2)
+        for (int y = 540; y < 610; y += 2) {
+            SDL_Color c = window_->renderer().pixel(x, y);
+            if (c.r < 80 && c.g < 80) ++dark;
+        }
+    EXPECT_GT(dark, 20);
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace kiln
