@@ -4,6 +4,7 @@
 
 #include "platform/data/options.h"
 #include "platform/headless/driver.h"
+#include "platform/headless/game_hooks.h"
 
 #if __has_include("platform/sdl/window.h") && defined(KILN_HAS_WINDOW)
 #include "platform/sdl/window.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
         std::cout << kiln::usage_text();
         return 0;
     }
+    kiln::headless::install_game_hooks();
     if (options.headless) return kiln::headless::run_headless(options, argv[0]);
 #ifdef KILN_MAIN_WINDOW
     return kiln::sdl::run(options, argv[0]);
