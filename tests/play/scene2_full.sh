@@ -108,6 +108,9 @@ check(not obj(end, "trucksound")["audio"]["playing"], "engine still running")
 t_out = next(e["t"] for e in trace if e["ev"] == "step" and e["step"] == "truckout")
 late_camera = [e for e in trace if e["ev"] == "tween" and e["obj"] == "Camera" and e["op"] == "begin" and e["t"] >= t_out]
 check(not late_camera, "camera moved after truckout", late_camera)
+for label in ("arrived", "load1-bowl", "load3-bowl", end):
+    for arrow in ("Arrow1", "Arrow2"):
+        check(obj(label, arrow)["sprite"]["color"][3] == 0, arrow, "shown at", label)
 check(near(s2(end)["yvalue"], 0.4) and s2(end)["endcounter"] == 3, "final counters", s2(end))
 check(snaps[end]["loading"]["SceneName"] in ("", None), "SceneName written", snaps[end]["loading"])
 print("scene2 full play: ok")
