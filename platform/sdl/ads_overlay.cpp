@@ -1,0 +1,95 @@
+#include "platform/sdl/ads_overlay.h"
+
+#include "engine/ads_test_network.h"
+#include "platform/headless/game_hooks.h"
+
+namespace kiln::sdl {
+
+namespace {
+
+constexpr SDL_Color kInk{43, 35, 64, 255};
+
+SDL_FRect frect(const ads::ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
+
+void fill(SDL_Renderer* r, const SDL_FRect& f, SDL_Color c) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(r, &f);
+}
+
+void frame(SDL_Renderer* r, SDL_FRect f, float width, SDL_Color c) {
+    fill(r, {f.x, f.y, f.w, width}, c);
+    fill(r, {f.x, f.y + f.h - width, f.w, width}, c);
+    fill(r, {f.x, f.y, width, f.h}, c);
+    fill(r, {f.x + f.w - width, f.y, width, f.h}, c);
+}
+
+// A thick line as a row of small squares.
+void thick_line(SDL_Renderer* r, float x0, float y0, float x1, float y1, float w, SDL_Color c) {
+    const int steps = 48;
+    for (int i = 0; i <= steps; ++i) {
+        float t = static_cast<float>(i) / steps;
+        fill(r, {x0 + (x1 - x0) * t - w / 2, y0 + (y1 - y0) * t - w / 2, w, w}, c);
+    }
+}
+
+class AdsOverlay : public Overlay {
+public:
+    explicit AdsOverlay(ads::TestAdNetwork& net) : net_(net) {}
+
+    void draw(SDL_Renderer* r, Engine& engine) override {
+        // The network catches up with the frame's game time before it is drawn.
+        net_.update(engine.time());
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+        for (const auto& b : net_.banners()) {
+            if (!b.drawn()) continue;
+            SDL_FRect f = frect(ads::banner_rect(b.size, b.position));
+            bool big = b.size == ads::BannerSize::MediumRectangle;
+            fill(r, f, big ? SDL_Color{214, 236, 255, 245} : SDL_Color{255, 244, 214, 245});
+            // Diagonal stripes mark it plainly as an ad space.
+            SDL_Rect clip{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.w), static_cast<int>(f.h)};
+            SDL_RenderSetClipRect(r, &clip);
+            SDL_Color stripe = big ? SDL_Color{170, 205, 245, 255} : SDL_Color{245, 214, 150, 255};
+            for (float x = f.x - f.h; x < f.x + f.w; x += 36)
+                thick_line(r, std::max(x, f.x), x < f.x ? f.y + (f.x - x) : f.y, std::min(x + f.h, f.x + f.w),
+                           x + f.h > f.x + f.w ? f.y + (f.x + f.w - x) : f.y + f.h, 8, stripe);
+            SDL_RenderSetClipRect(r, nullptr);
+            frame(r, f, 4, kInk);
+        }
+        if (auto shown = net_.showing()) {
+            SDL_FRect all = frect(ads::full_screen_rect());
+            fill(r, all, {43, 35, 64, 235});
+            SDL_FRect card{all.w * 0.15f, all.h * 0.15f, all.w * 0.7f, all.h * 0.7f};
+            fill(r, card, shown->rewarded ? SDL_Color{255, 217, 59, 255} : SDL_Color{94, 196, 255, 255});
+            frame(r, card, 8, kInk);
+            SDL_FRect c = frect(ads::close_button_rect());
+            fill(r, c, {255, 255, 255, 255});
+            frame(r, c, 6, kInk);
+            thick_line(r, c.x + 20, c.y + 20, c.x + c.w - 20, c.y + c.h - 20, 9, kInk);
+            thick_line(r, c.x + c.w - 20, c.y + 20, c.x + 20, c.y + c.h - 20, 9, kInk);
+        }
+    }
+
+    bool pointer(const PointerEvent& ev, Engine&) override {
+        if (!net_.showing()) return false;
+        if (ev.phase == PointerEvent::Phase::Down) {
+            ads::ScreenRect c = ads::close_button_rect();
+            if (ev.position.x >= c.x && ev.position.x <= c.x + c.w && ev.position.y >= c.y &&
+                ev.position.y <= c.y + c.h)
+                net_.close_full_screen();
+        }
+        return true;  // the ad covers the game
+    }
+
+private:
+    ads::TestAdNetwork& net_;
+};
+
+}  // namespace
+
+std::unique_ptr<Overlay> make_ads_overlay(Engine&, const Options&) {
+    ads::TestAdNetwork* net = headless::test_ad_network();
+    if (!net) return nullptr;
+    return std::make_unique<AdsOverlay>(*net);
+}
+
+}  // namespace kiln::sdl
