@@ -63,6 +63,12 @@ bool Window::open(const WindowSettings& s, Log& log, std::string& error, bool& n
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    // Without a screen the window's pixels need not go through a GL texture
+    // (SDL would otherwise upload every frame to a software GL): much faster
+    // and some 70 MB smaller.
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && (std::strcmp(asked, "offscreen") == 0 || std::strcmp(asked, "dummy") == 0))
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!start_video(error)) {
         no_display = true;
         return false;
