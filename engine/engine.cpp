@@ -497,6 +497,48 @@ bool Engine::particles_playing(const SceneObject& object) const {
     return p->looping || time_ - p->started_at < p->duration + p->lifetime;
 }
 
+void Engine::play_animation(SceneObject& object, std::string_view clip) {
+    SpriteAnimator* a = object.animator();
+    if (!a || a->clips.empty()) return;
+    if (!clip.empty()) {
+        for (std::size_t i = 0; i < a->clips.size(); ++i)
+            if (a->clips[i].name == clip) a->current = static_cast<int>(i);
+    }
+    if (a->current < 0 || a->current >= static_cast<int>(a->clips.size())) a->current = 0;
+    a->playing = true;
+    a->started_at = time_;
+    const SpriteClip& c = a->clips[static_cast<std::size_t>(a->current)];
+    if (!c.frames.empty()) swap_sprite(object, c.frames.front());
+}
+
+void Engine::stop_animation(SceneObject& object) {
+    if (SpriteAnimator* a = object.animator()) a->playing = false;
+}
+
+void Engine::run_animators() {
+    std::size_t n = objects_.size();
+    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        SpriteAnimator* a = o.animator();
+        if (!a || !a->playing || o.destroyed || !o.active_in_hierarchy()) continue;
+        if (a->current < 0 || a->current >= static_cast<int>(a->clips.size())) continue;
+        const SpriteClip& clip = a->clips[static_cast<std::size_t>(a->current)];
+        if (clip.frames.empty() || clip.fps <= 0) continue;
+        auto count = static_cast<long long>(clip.frames.size());
+        auto f = static_cast<long long>(std::floor((time_ - a->started_at) * clip.fps + kEps));
+        if (!clip.loop && f >= count) {
+            // The last frame stays on screen; the handler may assign a new one or play again.
+            swap_sprite(o, clip.frames.back());
+            a->playing = false;
+            if (auto done = a->on_complete) done();
+            continue;
+        }
+        f = clip.loop ? f % count : std::max(0LL, f);
+        const std::string& frame = clip.frames[static_cast<std::size_t>(f)];
+        if (!o.sprite() || o.sprite()->name != frame) swap_sprite(o, frame);
+    }
+}
+
 void Engine::set_sprite(Sprite& s, std::string_view collection, std::string_view name) {
     s.collection = std::string(collection);
     s.name = std::string(name);
@@ -711,6 +753,7 @@ void Engine::frame(float dt) {
     run_routines();
     run_delayed();
     tweens_.update(dt);
+    run_animators();
     if (destroy_pending_) flush_destroyed();
     if (!pending_load_.empty()) {
         std::string name;

@@ -9,8 +9,9 @@
 //   5. waiting routines whose wait is over
 //   6. delayed steps that are due
 //   7. tweens (completion steps are delivered as they end)
-//   8. deferred destruction of objects and behaviours
-//   9. a requested scene load
+//   8. sprite animators: frames advance, finished clips run their completion handler
+//   9. deferred destruction of objects and behaviours
+//  10. a requested scene load
 #pragma once
 
 #include <cstdint>
@@ -183,6 +184,10 @@ public:
     void play_particles(SceneObject& object, bool with_children = true);
     void stop_particles(SceneObject& object, bool with_children = true);
     bool particles_playing(const SceneObject& object) const;
+    // Plays the named clip of the object's sprite animator (empty: the current
+    // clip, else the first) from its first frame; stop halts it where it is.
+    void play_animation(SceneObject& object, std::string_view clip = {});
+    void stop_animation(SceneObject& object);
     // Selects sprite `name` in the collection the object's sprite already uses.
     bool swap_sprite(SceneObject& object, std::string_view name);
     // Sets the sprite and, when known, its size from the catalogue.
@@ -239,6 +244,7 @@ private:
     void run_contacts();
     void run_routines();
     void run_delayed();
+    void run_animators();
     void flush_destroyed();
     void schedule(RoutineSlot& slot);
     void resume(RoutineSlot& slot);

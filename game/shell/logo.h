@@ -9,8 +9,6 @@ namespace kiln::game {
 class Logo : public Behaviour {
     KILN_BEHAVIOUR(Logo)
 public:
-    void update() override;
-
     void StartLogo();
     void ScaleZel();
     void ScaleQuillo();
@@ -18,13 +16,6 @@ public:
     // The hat clip's completion handler; the animator and clip are not needed.
     void LoadNextObject();
     void StartMenu();
-
-private:
-    ObjectId hat_ = 0;  // the hat whose clip this logo waits on; 0 when none
 };
-
-// Ends a non-looping clip whose frames have all been shown: the animator stops
-// and its completion handler runs. False while it still plays (or loops).
-bool finish_clip_if_done(Engine& engine, SceneObject& object);
 
 }  // namespace kiln::game

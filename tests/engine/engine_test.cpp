@@ -340,3 +340,44 @@ TEST(RandomSource, WholeNumbersCoverTheInclusiveRangeAndSeedsRepeat) {
 
 }  // namespace
 }  // namespace kiln
+
+namespace kiln {
+namespace {
+
+TEST(SpriteAnimation, FramesFollowTheClockAndAFinishedClipRunsItsOneHandler) {
+    Engine e;
+    auto& col = e.sprites().add_collection("hat");
+    for (const char* n : {"h0", "h1", "h2", "h3"}) col.sprites.push_back({n, 100, 100, {0.5f, 0.5f}});
+    auto& hat = e.create("HatAnim");
+    e.set_sprite(hat.add_sprite(), "hat", "h0");
+    auto& anim = hat.add_animator();
+    anim.clips = {{"once", 10, {"h1", "h2", "h3"}, false}, {"spin", 10, {"h0", "h1"}, true}};
+
+    int first = 0, second = 0;
+    anim.on_complete = [&] { ++first; };
+    e.play_animation(hat);
+    anim.on_complete = [&] { ++second; };  // assigned: replaces the first
+    EXPECT_EQ(hat.sprite()->name, "h1");
+    std::vector<std::string> seen;
+    for (int i = 0; i < 30; ++i) {
+        e.frame(1 / 60.f);
+        if (seen.empty() || seen.back() != hat.sprite()->name) seen.push_back(hat.sprite()->name);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"h1", "h2", "h3"}));
+    EXPECT_FALSE(anim.playing);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(hat.sprite()->id, 3) << "the last frame stays, selected by id too";
+
+    e.play_animation(hat, "spin");
+    for (int i = 0; i < 60; ++i) e.frame(1 / 60.f);
+    EXPECT_TRUE(anim.playing) << "a looping clip never finishes";
+    EXPECT_EQ(second, 1);
+    e.stop_animation(hat);
+    std::string held = hat.sprite()->name;
+    for (int i = 0; i < 12; ++i) e.frame(1 / 60.f);
+    EXPECT_EQ(hat.sprite()->name, held);
+}
+
+}  // namespace
+}  // namespace kiln
