@@ -740,9 +740,9 @@ void Engine::run_contacts() {
     }
 }
 
-void Engine::frame(float dt) {
+void Engine::frame(double dt) {
     ++frame_;
-    dt_ = dt;
+    dt_ = static_cast<float>(dt);
     time_ += dt;
     if (input_source_) input_source_->poll(input_);
 

@@ -213,7 +213,7 @@ public:
     bool network_reachable() const;
 
     // --- The frame
-    void frame(float dt);
+    void frame(double dt);
     // Called once per frame after the scene load, for the backends.
     std::function<void()> after_frame;
 

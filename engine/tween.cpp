@@ -136,8 +136,8 @@ void TweenService::clear() {
 
 // --- The frame's phase ----------------------------------------------------------
 
-void TweenService::update(float dt) {
-    const float step_dt = dt > 0 && std::isfinite(dt) ? dt : 0.0f;
+void TweenService::update(double dt) {
+    const double step_dt = dt > 0 && std::isfinite(dt) ? dt : 0.0;
     updating_ = true;
     // Requests made by completion steps during this phase sit beyond `n`.
     const std::size_t n = tweens_.size();

@@ -107,7 +107,7 @@ public:
     void clear();
 
     // The frame's tween phase.
-    void update(float dt);
+    void update(double dt);
 
     // Queries
     int count(const SceneObject& object) const;

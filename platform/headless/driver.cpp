@@ -33,7 +33,7 @@ void ScriptedInput::poll(InputState& state) {
 }
 
 Driver::Driver(Engine& engine, TraceWriter& trace, HeadlessDevice& device, int fps)
-    : engine_(engine), trace_(trace), device_(device), fps_(fps), dt_(1.0f / static_cast<float>(fps)) {
+    : engine_(engine), trace_(trace), device_(device), fps_(fps), dt_(1.0 / fps) {
     engine_.set_input(&input_);
     engine_.set_device(&device_);
 }

@@ -88,7 +88,7 @@ private:
     HeadlessDevice& device_;
     ScriptedInput input_;
     int fps_;
-    float dt_;
+    double dt_;
     const Script* script_ = nullptr;
     Json snapshots_ = Json::array();
     bool ended_ = false;  // a quit or a failed scene load stops the run
