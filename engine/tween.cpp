@@ -76,6 +76,7 @@ void TweenService::request(SceneObject& object, const TweenRequest& r, ObjectId 
     t.local = r.local;
     tweens_.push_back(t);
     issued_.push_back({r, object.id(), receiver});
+    note_waiting(t.seq);
     ++object.tween_count;
     ++live_;
 }
@@ -131,45 +132,64 @@ void TweenService::clear() {
     }
     tweens_.clear();
     issued_.clear();
+    waiting_.clear();
     dead_ = 0;
 }
 
 // --- The frame's phase ----------------------------------------------------------
 
+void TweenService::note_waiting(std::uint64_t seq) {
+    if (!waiting_.empty() && seq < waiting_.back()) waiting_sorted_ = false;
+    waiting_.push_back(seq);
+}
+
 void TweenService::update(double dt) {
     const double step_dt = dt > 0 && std::isfinite(dt) ? dt : 0.0;
     updating_ = true;
+    if (++phase_ == 0) phase_ = 1;
     // Requests made by completion steps during this phase sit beyond `n`.
     const std::size_t n = tweens_.size();
 
-    // First every wait that ends now, so that a tween that begins reads its
-    // start values, and replaces an older tween of its kind, before anything
-    // advances this frame.
-    for (std::size_t i = 0; i < n; ++i) {
-        Tween& t = tweens_[i];
-        t.counted = false;
-        if (t.dead || t.paused) continue;
-        if (t.fresh) {
-            // A request first counts time in the frame after the one it was made in.
-            if (t.frame == t.object->engine().frame_count()) continue;
-            t.fresh = false;
-        }
-        if (!t.waiting) continue;
-        t.counted = true;
-        t.waited += step_dt;
-        if (t.waited + kEpsilon < t.delay) continue;
-        t.elapsed = std::max(0.0, t.waited - t.delay);
-        t.waited = 0;
-        t.waiting = false;
-        if (!t.begun) begin(i);
+    // First every wait that ends now, in request order, so that a tween that
+    // begins reads its start values, and replaces an older tween of its kind,
+    // before anything advances this frame.
+    if (!waiting_sorted_) {
+        std::sort(waiting_.begin(), waiting_.end());
+        waiting_.erase(std::unique(waiting_.begin(), waiting_.end()), waiting_.end());
+        waiting_sorted_ = true;
     }
+    std::size_t keep = 0;
+    for (std::size_t w = 0; w < waiting_.size(); ++w) {
+        const std::ptrdiff_t found = find_seq(waiting_[w]);
+        if (found < 0) continue;
+        const auto i = static_cast<std::size_t>(found);
+        Tween& t = tweens_[i];
+        if (t.dead || !t.waiting) continue;
+        bool still = true;
+        if (t.paused) {
+        } else if (t.fresh && t.frame == t.object->engine().frame_count()) {
+            // A request first counts time in the frame after the one it was made in.
+        } else {
+            t.fresh = false;
+            t.counted_phase = phase_;
+            t.waited += step_dt;
+            if (t.waited + kEpsilon >= t.delay) {
+                t.elapsed = std::max(0.0, t.waited - t.delay);
+                t.waited = 0;
+                t.waiting = false;
+                still = false;
+                if (!t.begun) begin(i);
+            }
+        }
+        if (still) waiting_[keep++] = waiting_[w];
+    }
+    waiting_.resize(keep);
 
     // Then the running ones advance, in request order.
     for (std::size_t i = 0; i < n; ++i) {
         Tween& t = tweens_[i];
-        if (t.dead || t.paused || t.fresh || t.waiting) continue;
-        if (!t.counted) t.elapsed += step_dt;
-        t.counted = false;
+        if (t.dead || t.paused || t.waiting) continue;
+        if (t.counted_phase != phase_) t.elapsed += step_dt;
         if (t.elapsed + kEpsilon >= t.duration)
             end_cycle(i);
         else
@@ -277,6 +297,7 @@ void TweenService::end_cycle(std::size_t i) {
             t.waiting = true;
             t.waited = leftover;
             t.elapsed = 0;
+            note_waiting(t.seq);
         } else {
             t.elapsed = leftover;
         }

@@ -124,6 +124,7 @@ private:
         SceneObject* object = nullptr;  // null once forgotten
         std::uint64_t seq = 0;          // request order
         std::uint64_t frame = 0;        // engine frame of the request
+        std::uint32_t counted_phase = 0;  // the phase whose time already went into its delay
         double waited = 0;              // seconds waited in the current delay
         double elapsed = 0;             // seconds into the current cycle
         float duration = 0;
@@ -134,7 +135,6 @@ private:
         LoopMode loop = LoopNone;
         bool local = false;
         bool fresh = true;              // not yet past the frame of its request
-        bool counted = false;           // this phase's time already went into its delay
         bool waiting = true;            // inside a delay
         bool begun = false;
         bool paused = false;
@@ -165,6 +165,13 @@ private:
     std::size_t live_ = 0;
     std::size_t dead_ = 0;
     bool updating_ = false;
+    // Tweens inside a delay, by sequence number, so that the phase can begin
+    // them without walking every running tween. Entries of tweens that died
+    // or began are dropped when next seen.
+    std::vector<std::uint64_t> waiting_;
+    bool waiting_sorted_ = true;
+    std::uint32_t phase_ = 0;
+    void note_waiting(std::uint64_t seq);
 };
 
 }  // namespace kiln

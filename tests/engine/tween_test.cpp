@@ -268,10 +268,12 @@ TEST_F(TweenTest, ShakeStaysInsideItsShrinkingBandAndEndsAtStart) {
 TEST_F(TweenTest, ABegunMoveIsReplacedByTheNextAndNeverCompletes) {
     tween({.x = 10.f, .time = 1.f, .then = "first"});
     frames(30);
+    const float x_before = o.position().x;
     tween({.y = 5.f, .time = 1.f, .ease = Linear, .then = "second"});
     frames(1);
     EXPECT_EQ(e.tweens().count(o), 1);
     const float x_at_takeover = o.position().x;
+    EXPECT_EQ(x_at_takeover, x_before) << "the replaced move takes no step in the frame the new one begins";
     frames(100);
     EXPECT_TRUE(rec.frames_of("first").empty());
     EXPECT_EQ(rec.frames_of("second"), std::vector<std::uint64_t>{90});
