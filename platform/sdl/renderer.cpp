@@ -46,35 +46,151 @@ std::uint64_t name_hash(const std::string& s) {
     return h;
 }
 
-SDL_Texture* make_texture(SDL_Renderer* r, SDL_Surface* s) {
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+// Whether every pixel of a surface is fully opaque.
+bool all_opaque(SDL_Surface* s) {
+    if (SDL_HasColorKey(s)) return false;
+    const SDL_PixelFormat* f = s->format;
+    if (!SDL_ISPIXELFORMAT_ALPHA(f->format) && f->Amask == 0) return !SDL_ISPIXELFORMAT_INDEXED(f->format);
+    if (f->BytesPerPixel != 4 || f->Amask == 0) return false;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x)
+            if ((row[x] & f->Amask) != f->Amask) {
+                opaque = false;
+                break;
+            }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
 }
+
+// Copies bigger than this stretch on every draw instead (twice the screen).
+constexpr long long kMaxScaledPixels = 2LL * 1280 * 720;
+// All copies together stay under this.
+constexpr std::size_t kScaledBudget = 40u << 20;
+// Copies not drawn for this many frames are let go.
+constexpr std::uint64_t kScaledKeepFrames = 120;
+constexpr std::size_t kScaledPerPicture = 8;
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {}
+Renderer::Renderer(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_(log) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.name && std::strcmp(info.name, "software") == 0);
+}
 
 Renderer::~Renderer() {
-    for (auto& [k, p] : pictures_)
-        if (p.texture) SDL_DestroyTexture(p.texture);
-    for (auto& [k, t] : texts_)
-        if (t.picture.texture) SDL_DestroyTexture(t.picture.texture);
-    if (white_.texture) SDL_DestroyTexture(white_.texture);
-    if (dot_.texture) SDL_DestroyTexture(dot_.texture);
+    for (auto& [k, p] : pictures_) free_picture(p);
+    for (auto& [k, t] : texts_) free_picture(t.picture);
+    free_picture(white_);
+    free_picture(dot_);
     if (canvas_) SDL_DestroyTexture(canvas_);
     if (font_) TTF_CloseFont(font_);
 }
 
+Renderer::Picture Renderer::make_picture(SDL_Surface* s) {
+    Picture p;
+    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (!p.texture) return p;
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    p.w = s->w;
+    p.h = s->h;
+    p.opaque = all_opaque(s);
+    return p;
+}
+
+void Renderer::free_picture(Picture& p) {
+    for (Scaled& c : p.scaled)
+        if (c.texture) {
+            SDL_DestroyTexture(c.texture);
+            scaled_bytes_ -= static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+            --scaled_count_;
+        }
+    p.scaled.clear();
+    if (p.texture) SDL_DestroyTexture(p.texture);
+    p.texture = nullptr;
+}
+
+// The copy of `part` of `p` at w x h, made now if it was asked for in an
+// earlier frame too; null where the picture is to be stretched as it is. Copies for
+// upright drawing keep the picture's own pixel format, so that they blend
+// exactly as the picture would; those for turning or mirroring are in the
+// format the renderer turns pictures in, for the same reason.
+const Renderer::Scaled* Renderer::scaled(Picture& p, const SDL_Rect& part, int w, int h, bool upright) {
+    if (!software_ || w <= 0 || h <= 0 || (w == part.w && h == part.h)) return nullptr;
+    if (static_cast<long long>(w) * h > kMaxScaledPixels) return nullptr;
+    auto it = std::find_if(p.scaled.begin(), p.scaled.end(), [&](const Scaled& c) { return c.is(part, w, h, upright); });
+    if (it == p.scaled.end()) {
+        p.scaled.push_back({nullptr, part, w, h, upright, frame_});
+        return nullptr;
+    }
+    if (it->texture) {
+        it->seen = frame_;
+        return &*it;
+    }
+    bool again = it->seen < frame_;
+    it->seen = frame_;
+    if (!again) return nullptr;
+
+    std::size_t bytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+    auto made = [](const Scaled& c) { return c.texture != nullptr; };
+    if (static_cast<std::size_t>(std::count_if(p.scaled.begin(), p.scaled.end(), made)) >= kScaledPerPicture) {
+        // Room for this size: the copy drawn longest ago goes.
+        auto oldest = p.scaled.end();
+        for (auto c = p.scaled.begin(); c != p.scaled.end(); ++c)
+            if (c->texture && (oldest == p.scaled.end() || c->seen < oldest->seen)) oldest = c;
+        SDL_DestroyTexture(oldest->texture);
+        oldest->texture = nullptr;
+        scaled_bytes_ -= static_cast<std::size_t>(oldest->w) * static_cast<std::size_t>(oldest->h) * 4;
+        --scaled_count_;
+    }
+    if (scaled_bytes_ + bytes > kScaledBudget) return nullptr;
+
+    Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+    if (upright) SDL_QueryTexture(p.texture, &format, nullptr, nullptr, nullptr);
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return nullptr;
+    // The same stretch the renderer would make while drawing, made once: the
+    // picture copied as it is, with no blending or tint.
+    SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, t);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(p.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(p.texture, 255);
+    int failed = SDL_RenderCopy(renderer_, p.texture, &part, nullptr);
+    SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(renderer_, target);
+    if (failed != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    it->texture = t;
+    scaled_bytes_ += bytes;
+    ++scaled_count_;
+    return &*it;
+}
+
+// Lets go of copies not drawn for a while and of sizes not asked for again.
+void Renderer::prune(Picture& p) {
+    if (p.scaled.empty()) return;
+    auto stale = [&](Scaled& c) {
+        if (c.texture ? c.seen + kScaledKeepFrames >= frame_ : c.seen + 1 >= frame_) return false;
+        if (c.texture) {
+            SDL_DestroyTexture(c.texture);
+            scaled_bytes_ -= static_cast<std::size_t>(c.w) * static_cast<std::size_t>(c.h) * 4;
+            --scaled_count_;
+        }
+        return true;
+    };
+    p.scaled.erase(std::remove_if(p.scaled.begin(), p.scaled.end(), stale), p.scaled.end());
+}
+
 bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::string& error) {
     sprites_dir_ = std::move(sprites_dir);
-    canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
-    if (!canvas_) {
-        error = std::string("cannot create the canvas: ") + SDL_GetError();
-        return false;
-    }
 
     // A white square for plain boxes and a soft dot for particles.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -83,7 +199,7 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
         return false;
     }
     SDL_FillRect(s, nullptr, 0xFFFFFFFF);
-    white_ = {make_texture(renderer_, s), 32, 32};
+    white_ = make_picture(s);
     auto* px = static_cast<Uint32*>(s->pixels);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
@@ -91,7 +207,7 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
             float a = clampf((1 - std::sqrt(dx * dx + dy * dy)) * 6, 0, 1);
             px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(a * 255) << 24) | 0xFFFFFF;
         }
-    dot_ = {make_texture(renderer_, s), 32, 32};
+    dot_ = make_picture(s);
     SDL_FreeSurface(s);
 
     if (!TTF_WasInit() && TTF_Init() != 0) {
@@ -115,12 +231,11 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
 
 void Renderer::set_picture(const std::string& collection, const std::string& name, SDL_Surface* surface) {
     std::string key = collection + "/" + name;
-    if (auto it = pictures_.find(key); it != pictures_.end() && it->second.texture)
-        SDL_DestroyTexture(it->second.texture);
-    pictures_[key] = {make_texture(renderer_, surface), surface->w, surface->h};
+    if (auto it = pictures_.find(key); it != pictures_.end()) free_picture(it->second);
+    pictures_[key] = make_picture(surface);
 }
 
-const Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
+Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
     std::string key = collection + "/" + name;
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
     Picture p;
@@ -129,7 +244,7 @@ const Renderer::Picture* Renderer::picture(const std::string& collection, const 
     } else {
         std::string path = sprites_dir_ + "/" + key + ".png";
         if (SDL_Surface* s = IMG_Load(path.c_str())) {
-            p = {make_texture(renderer_, s), s->w, s->h};
+            p = make_picture(s);
             SDL_FreeSurface(s);
         }
         if (!p.texture) log_.write(LogLevel::Error, LogItem::Game, "sprite image " + path + " could not be loaded");
@@ -139,7 +254,7 @@ const Renderer::Picture* Renderer::picture(const std::string& collection, const 
     return slot.texture ? &slot : nullptr;
 }
 
-const Renderer::Picture* Renderer::text_picture(const std::string& text, int px) {
+Renderer::Picture* Renderer::text_picture(const std::string& text, int px) {
     std::string key = std::to_string(px) + ":" + text;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
@@ -149,7 +264,7 @@ const Renderer::Picture* Renderer::text_picture(const std::string& text, int px)
             font_px_ = px;
         }
         if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
-            t.picture = {make_texture(renderer_, s), s->w, s->h};
+            t.picture = make_picture(s);
             SDL_FreeSurface(s);
         }
         it = texts_.emplace(std::move(key), t).first;
@@ -161,13 +276,20 @@ const Renderer::Picture* Renderer::text_picture(const std::string& text, int px)
 // Draws a picture over a rectangle turned about its pivot. With a fill below
 // one or a texture offset the rectangle is cut into up to four pieces, each
 // drawing one part of the picture and all turning about the same point.
-void Renderer::draw_quad(const Picture& p, const Quad& q, Color tint) {
+void Renderer::draw_quad(Picture& p, const Quad& q, Color tint) {
     Uint8 alpha = channel(tint.a);
     if (alpha == 0 || q.w <= 0 || q.h <= 0 || q.fill <= 0) return;
-    SDL_SetTextureColorMod(p.texture, channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(p.texture, alpha);
     int flip = (q.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (q.flip_y ? SDL_FLIP_VERTICAL : 0);
     float left = q.at.x - q.pivot.x * q.w, top = q.at.y - q.pivot.y * q.h;
+    // A fully opaque picture drawn unfaded and upright covers what is under it:
+    // no blending needed.
+    bool upright = flip == 0 && std::fmod(q.angle, 360.0) == 0;
+    SDL_BlendMode mode = p.opaque && alpha == 255 && upright ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    auto prepare = [&](SDL_Texture* t) {
+        SDL_SetTextureColorMod(t, channel(tint.r), channel(tint.g), channel(tint.b));
+        SDL_SetTextureAlphaMod(t, alpha);
+        SDL_SetTextureBlendMode(t, mode);
+    };
 
     // Pieces along one axis: [from, to) of the rectangle showing the picture from `src`.
     struct Span {
@@ -187,6 +309,8 @@ void Renderer::draw_quad(const Picture& p, const Quad& q, Color tint) {
     int nx = spans(q.offset.x, q.fill, xs);
     // The offset's y runs up the picture; the canvas runs down.
     int ny = spans(-q.offset.y, 1, ys);
+
+    prepare(p.texture);
     for (int i = 0; i < nx; ++i)
         for (int j = 0; j < ny; ++j) {
             const Span& sx = xs[i];
@@ -203,7 +327,18 @@ void Renderer::draw_quad(const Picture& p, const Quad& q, Color tint) {
             if (q.flip_y) py = q.h - py - ph;
             SDL_FRect dst{left + px, top + py, pw, ph};
             SDL_FPoint centre{q.pivot.x * q.w - px, q.pivot.y * q.h - py};
-            SDL_RenderCopyExF(renderer_, p.texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+            // The renderer places whole pixels, cutting fractions off: a ready
+            // copy of this part at that size draws pixel for pixel, the same
+            // pixels as the stretch.
+            SDL_Texture* texture = p.texture;
+            if (std::isfinite(dst.x) && std::isfinite(dst.y) && std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f &&
+                pw < 1e6f && ph < 1e6f)
+                if (const Scaled* c = scaled(p, src, static_cast<int>(pw), static_cast<int>(ph), upright)) {
+                    texture = c->texture;
+                    prepare(texture);
+                    src = {0, 0, c->w, c->h};
+                }
+            SDL_RenderCopyExF(renderer_, texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
         }
 }
 
@@ -237,7 +372,7 @@ void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
         }
     }
     if (channel(s.color.a) == 0) return;
-    const Picture* p = picture(s.collection, *name);
+    Picture* p = picture(s.collection, *name);
     if (!p) return;
     Quad q = place(e, o, s.size, s.pivot);
     q.offset = s.texture_offset;
@@ -248,7 +383,7 @@ void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
 void Renderer::draw_filled(const Engine& e, const SceneObject& o) {
     const FilledImage& f = *o.filled_image();
     const Sprite* s = o.sprite();
-    const Picture* p = s ? picture(s->collection, s->name) : nullptr;
+    Picture* p = s ? picture(s->collection, s->name) : nullptr;
     Color c = f.color;
     if (s && p) c = {c.r * s->color.r, c.g * s->color.g, c.b * s->color.b, c.a * s->color.a};
     Quad q = place(e, o, s && p ? s->size : f.size, s && p ? s->pivot : Vec2{0.5f, 0.5f});
@@ -264,7 +399,7 @@ void Renderer::draw_text(const Engine& e, const SceneObject& o) {
     float height = std::fabs(t.size * scale.y) * units_to_px_;
     if (!std::isfinite(height) || height < 2) return;
     int px = static_cast<int>(std::lround(std::min(height, 400.0f)));
-    const Picture* p = text_picture(t.text, px);
+    Picture* p = text_picture(t.text, px);
     if (!p) return;
     Quad q;
     q.at = e.world_to_screen(o.position());
@@ -329,10 +464,29 @@ void Renderer::draw_particles(const Engine& e, const SceneObject& o) {
     ++stats_.items;
 }
 
+// Whether this frame goes through the canvas: only when the window is not
+// exactly the logical screen's size.
+bool Renderer::use_canvas() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w == static_cast<int>(kScreenWidth) && h == static_cast<int>(kScreenHeight)) return false;
+    if (!canvas_ && !canvas_failed_) {
+        canvas_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+        if (!canvas_) {
+            // Drawn unscaled in the window's corner rather than not at all.
+            canvas_failed_ = true;
+            log_.write(LogLevel::Error, LogItem::Game, std::string("cannot create the canvas: ") + SDL_GetError());
+        }
+    }
+    return canvas_ != nullptr;
+}
+
 void Renderer::draw(const Engine& e) {
     ++frame_;
     stats_ = {};
-    SDL_SetRenderTarget(renderer_, canvas_);
+    direct_ = !use_canvas();
+    target_canvas();
     SDL_SetRenderDrawColor(renderer_, kCanvasColour.r, kCanvasColour.g, kCanvasColour.b, 255);
     SDL_RenderClear(renderer_);
 
@@ -378,16 +532,20 @@ void Renderer::draw(const Engine& e) {
     // Texts not shown for a few seconds are let go.
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.used > 240) {
-            if (it->second.picture.texture) SDL_DestroyTexture(it->second.picture.texture);
+            free_picture(it->second.picture);
             it = texts_.erase(it);
         } else {
+            prune(it->second.picture);
             ++it;
         }
     }
+    for (auto& [key, p] : pictures_) prune(p);
+    prune(white_);
 }
 
 void Renderer::compose() {
     SDL_SetRenderTarget(renderer_, nullptr);
+    if (direct_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     Letterbox b = letterbox_for(static_cast<float>(w), static_cast<float>(h));
@@ -403,12 +561,12 @@ void Renderer::present() {
 }
 
 bool Renderer::save_png(const std::string& path, std::string& error) {
-    SDL_SetRenderTarget(renderer_, canvas_);
+    target_canvas();
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight),
                                                     32, SDL_PIXELFORMAT_ARGB8888);
     bool ok = s && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
     if (ok) {
-        // The canvas is opaque; drop whatever alpha the read left behind.
+        // The frame is opaque; drop whatever alpha the read left behind.
         SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
         auto* px = static_cast<Uint32*>(s->pixels);
         for (int i = 0; i < s->h * (s->pitch / 4); ++i) px[i] |= 0xFF000000u;
@@ -422,7 +580,7 @@ bool Renderer::save_png(const std::string& path, std::string& error) {
 }
 
 SDL_Color Renderer::pixel(int x, int y) {
-    SDL_SetRenderTarget(renderer_, canvas_);
+    target_canvas();
     Uint32 v = 0;
     SDL_Rect r{x, y, 1, 1};
     SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &v, 4);

@@ -1,6 +1,8 @@
 // Drawing a scene: every live object's sprite, filled image, text mesh and
-// particle system, into a logical 1280x720 canvas that is then letterboxed
-// onto the window. The canvas is what screenshots save.
+// particle system, onto the logical 1280x720 screen. When the window is
+// exactly that size the scene is drawn straight onto it; otherwise into a
+// canvas of that size that is then letterboxed onto the window. Screenshots
+// save whichever of the two was drawn.
 //
 // Draw order: sorting order (higher in front), then depth (farther first;
 // the camera looks down +z), then scene order. The world maps onto the canvas
@@ -49,26 +51,51 @@ public:
     // Uses `surface` (copied) as the picture of a sprite, in place of its PNG.
     void set_picture(const std::string& collection, const std::string& name, SDL_Surface* surface);
 
-    // Draws the scene into the canvas and leaves the canvas as the render target,
+    // Draws the scene onto the logical screen (the window itself, or the canvas
+    // when the window needs letterboxing) and leaves that as the render target,
     // so that overlays can draw over it.
     void draw(const Engine& engine);
-    // Copies the canvas letterboxed onto the window, then shows it.
+    // Copies the canvas letterboxed onto the window (nothing to do when the
+    // scene was drawn straight onto it), then shows it.
     void compose();
     void present();
-    // Writes the canvas as PNG.
+    // Writes the logical screen as PNG.
     bool save_png(const std::string& path, std::string& error);
-    // Reads one canvas pixel (for tests).
+    // Reads one pixel of the logical screen (for tests).
     SDL_Color pixel(int x, int y);
 
-    // Makes the canvas the render target again.
-    void target_canvas() { SDL_SetRenderTarget(renderer_, canvas_); }
+    // Makes the logical screen the render target again.
+    void target_canvas() { SDL_SetRenderTarget(renderer_, direct_ ? nullptr : canvas_); }
     SDL_Renderer* sdl() const { return renderer_; }
     const DrawStats& stats() const { return stats_; }
+    // True while the frame is drawn straight onto the window, with no canvas.
+    bool direct() const { return direct_; }
+    // Pictures kept ready at their on-screen size (software renderer only).
+    int scaled_copies() const { return scaled_count_; }
 
 private:
+    // The software renderer stretches a picture through a scratch surface on
+    // every draw. For it, a picture keeps copies of the parts it shows,
+    // stretched once to the sizes they are shown at, which then draw pixel for
+    // pixel. A part and size are copied once they were also asked for in an
+    // earlier frame, so pictures whose size changes every frame (a growing
+    // button, a filling bar) stretch as before instead of filling the store.
+    struct Scaled {
+        SDL_Texture* texture = nullptr;  // null while the size waits to be asked again
+        SDL_Rect part{};                 // the part of the picture copied
+        int w = 0, h = 0;                // the size it was stretched to
+        bool upright = true;             // for drawing upright, or turned and mirrored
+        std::uint64_t seen = 0;          // the last frame that drew it
+        bool is(const SDL_Rect& r, int cw, int ch, bool up) const {
+            return part.x == r.x && part.y == r.y && part.w == r.w && part.h == r.h && w == cw && h == ch &&
+                   upright == up;
+        }
+    };
     struct Picture {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool opaque = false;  // every pixel fully opaque: drawn without blending unless faded
+        std::vector<Scaled> scaled;
     };
     struct Text {
         Picture picture;
@@ -84,9 +111,14 @@ private:
         Vec2 offset;          // texture offset, wrapping
     };
 
-    const Picture* picture(const std::string& collection, const std::string& name);
-    const Picture* text_picture(const std::string& text, int px);
-    void draw_quad(const Picture& p, const Quad& q, Color tint);
+    Picture* picture(const std::string& collection, const std::string& name);
+    Picture* text_picture(const std::string& text, int px);
+    Picture make_picture(SDL_Surface* s);
+    void free_picture(Picture& p);
+    const Scaled* scaled(Picture& p, const SDL_Rect& part, int w, int h, bool upright);
+    void prune(Picture& p);
+    bool use_canvas();
+    void draw_quad(Picture& p, const Quad& q, Color tint);
     Quad place(const Engine& e, const SceneObject& o, Vec2 size_world, Vec2 pivot) const;
     void draw_sprite(const Engine& e, const SceneObject& o);
     void draw_filled(const Engine& e, const SceneObject& o);
@@ -95,7 +127,10 @@ private:
 
     SDL_Renderer* renderer_;
     Log& log_;
-    SDL_Texture* canvas_ = nullptr;
+    bool software_ = false;  // SDL's software renderer: pictures are kept pre-scaled
+    bool direct_ = false;
+    bool canvas_failed_ = false;
+    SDL_Texture* canvas_ = nullptr;  // made when the window first needs letterboxing
     std::string sprites_dir_;
     std::vector<unsigned char> font_data_;
     TTF_Font* font_ = nullptr;
@@ -103,6 +138,8 @@ private:
     Picture white_, dot_;
     std::map<std::string, Picture, std::less<>> pictures_;  // "collection/name"; failed loads hold null
     std::unordered_map<std::string, Text> texts_;
+    std::size_t scaled_bytes_ = 0;
+    int scaled_count_ = 0;
     std::uint64_t frame_ = 0;
     float units_to_px_ = 72;  // canvas pixels per world unit in the frame being drawn
     DrawStats stats_;

@@ -1,9 +1,11 @@
 // The window's drawing, checked pixel by pixel on a small scene built in
 // code, under SDL's offscreen driver with the software renderer. Skips where
-// no video driver starts.
+// no video driver starts. Checks run over a few frames: the first draws each
+// picture stretched, later ones from copies kept at the on-screen size.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <cstdlib>
 #include <memory>
@@ -83,6 +85,15 @@ protected:
         return window_->renderer().pixel(static_cast<int>(p.x), static_cast<int>(p.y));
     }
     void draw() { window_->draw(engine_); }
+    // Draws `n` frames, running the checks after each.
+    template <class Checks>
+    void frames(int n, Checks checks) {
+        for (int i = 0; i < n; ++i) {
+            SCOPED_TRACE("frame " + std::to_string(i + 1));
+            draw();
+            checks();
+        }
+    }
 
     Engine engine_;
     std::unique_ptr<sdl::Window> window_;
@@ -105,11 +116,12 @@ TEST_F(Render, SortingOrderThenDepthThenSceneOrder) {
     // Same order and depth: the later one in front.
     sprite("first", "red", {2, 3, 0}, 1);
     sprite("second", "blue", {3.0f, 3, 0}, 1);  // 2 wide: from 2 to 4
-    draw();
-    EXPECT_COLOUR(at(-5.8f, 3), kGreen);
-    EXPECT_COLOUR(at(-1.8f, 3), kGreen);
-    EXPECT_COLOUR(at(2.2f, 3), kBlue);
-    EXPECT_COLOUR(at(1.7f, 3), kRed);
+    frames(3, [&] {
+        EXPECT_COLOUR(at(-5.8f, 3), kGreen);
+        EXPECT_COLOUR(at(-1.8f, 3), kGreen);
+        EXPECT_COLOUR(at(2.2f, 3), kBlue);
+        EXPECT_COLOUR(at(1.7f, 3), kRed);
+    });
 
     engine_.find("back")->sprite()->order = 3;  // restacked at run time
     draw();
@@ -142,13 +154,48 @@ TEST_F(Render, RotationScaleAndPivot) {
     SceneObject& corner = sprite("corner", "red", {3, -2, 0}, 0);
     corner.sprite()->pivot = {0, 0};
     corner.set_local_scale({2, 2, 1});
-    draw();
-    EXPECT_COLOUR(at(0, 0.8f), kBlue);
-    EXPECT_COLOUR(at(0, -0.8f), kBlue);
-    EXPECT_COLOUR(at(0.8f, 0), sdl::kCanvasColour);
-    EXPECT_COLOUR(at(4.8f, -0.2f), kRed);
-    EXPECT_COLOUR(at(2.8f, -0.2f), sdl::kCanvasColour);
-    EXPECT_COLOUR(at(3.5f, -2.2f), sdl::kCanvasColour);
+    frames(3, [&] {
+        EXPECT_COLOUR(at(0, 0.8f), kBlue);
+        EXPECT_COLOUR(at(0, -0.8f), kBlue);
+        EXPECT_COLOUR(at(0.8f, 0), sdl::kCanvasColour);
+        EXPECT_COLOUR(at(4.8f, -0.2f), kRed);
+        EXPECT_COLOUR(at(2.8f, -0.2f), sdl::kCanvasColour);
+        EXPECT_COLOUR(at(3.5f, -2.2f), sdl::kCanvasColour);
+    });
+    EXPECT_GT(window_->renderer().scaled_copies(), 0);
+
+    // Shrunk back after its copy was made: drawn at the new size at once,
+    // and from a copy of that size once it stays.
+    corner.set_local_scale({0.5f, 0.5f, 1});
+    frames(3, [&] {
+        EXPECT_COLOUR(at(3.2f, -1.8f), kRed);
+        EXPECT_COLOUR(at(3.8f, -1.2f), sdl::kCanvasColour);
+        EXPECT_COLOUR(at(4.8f, -0.2f), sdl::kCanvasColour);
+    });
+    // Growing every frame: each size drawn right, none of them kept.
+    int kept = window_->renderer().scaled_copies();
+    for (int i = 1; i <= 5; ++i) {
+        corner.set_local_scale({1 + 0.2f * i, 1 + 0.2f * i, 1});
+        draw();
+        float edge = 3 + 1 + 0.2f * i;  // right edge of the square
+        EXPECT_COLOUR(at(edge - 0.1f, -1.9f), kRed) << "scale step " << i;
+        EXPECT_COLOUR(at(edge + 0.1f, -1.9f), sdl::kCanvasColour) << "scale step " << i;
+    }
+    EXPECT_LE(window_->renderer().scaled_copies(), kept);
+}
+
+TEST_F(Render, OpaquePicturesStillFadeAndTint) {
+    // Fully opaque pictures draw without blending, but faded they must still
+    // blend and tinted they must still take the tint.
+    sprite("under", "red", {-3, 0, 0}, 0);
+    sprite("faded", "green", {-3, 0, 0}, 1, {1, 1, 1, 0.5f}).set_local_scale({1.5f, 1.5f, 1});
+    sprite("tinted", "green", {3, 0, 0}, 0, {0.5f, 0.5f, 0.5f, 1}).set_local_scale({1.5f, 1.5f, 1});
+    frames(3, [&] {
+        SDL_Color mix = at(-3, 0);
+        EXPECT_NEAR(mix.r, 128, 2);
+        EXPECT_NEAR(mix.g, 128, 2);
+        EXPECT_COLOUR(at(3, 0), (SDL_Color{0, 128, 0, 255}));
+    });
 }
 
 TEST_F(Render, FillAndTextureOffset) {
@@ -161,11 +208,12 @@ TEST_F(Render, FillAndTextureOffset) {
     SceneObject& scroll = sprite("scroll", "halves", {3, 0, 0}, 0);
     scroll.sprite()->size = {2, 2};
     scroll.sprite()->texture_offset = {0.5f, 0};  // halves swap places, wrapping
-    draw();
-    EXPECT_COLOUR(at(-4.5f, 0), kBlue);
-    EXPECT_COLOUR(at(-1.5f, 0), sdl::kCanvasColour);
-    EXPECT_COLOUR(at(2.5f, 0), kGreen);
-    EXPECT_COLOUR(at(3.5f, 0), kRed);
+    frames(3, [&] {
+        EXPECT_COLOUR(at(-4.5f, 0), kBlue);
+        EXPECT_COLOUR(at(-1.5f, 0), sdl::kCanvasColour);
+        EXPECT_COLOUR(at(2.5f, 0), kGreen);
+        EXPECT_COLOUR(at(3.5f, 0), kRed);
+    });
 }
 
 TEST_F(Render, LetterboxInANarrowWindow) {
@@ -195,31 +243,65 @@ TEST_F(Render, LetterboxInANarrowWindow) {
     EXPECT_FLOAT_EQ(window_->input().letterbox().y, 175);
 }
 
-TEST_F(Render, ScreenshotIsTheCanvas) {
+// Draws a blue square in the corner of the logical screen, over the scene.
+class CornerMark : public sdl::Overlay {
+public:
+    void draw(SDL_Renderer* r, Engine&) override {
+        SDL_SetRenderDrawColor(r, 0, 0, 255, 255);
+        SDL_Rect rect{10, 10, 20, 20};
+        SDL_RenderFillRect(r, &rect);
+    }
+};
+
+TEST_F(Render, ScreenshotShowsTheFrameWithItsOverlays) {
     sprite("mark", "green", {0, 0, 0}, 0);
     SceneObject& text = engine_.create("words");
     text.set_local_position({0, -3, 0});
     text.add_text().text = "Hello";
     text.text()->size = 1;
-    draw();
-    std::string path = ::testing::TempDir() + "kiln_render_test.png";
-    std::string error;
-    ASSERT_TRUE(window_->renderer().save_png(path, error)) << error;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    unsigned char sig[8] = {};
-    EXPECT_EQ(std::fread(sig, 1, 8, f), 8u);
-    std::fclose(f);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(sig), 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    // The text drew dark letters somewhere in its line.
-    int dark = 0;
-    for (int x = 540; x < 740; x += 2)
-        for (int y = 540; y < 610; y += 2) {
-            SDL_Color c = window_->renderer().pixel(x, y);
-            if (c.r < 80 && c.g < 80) ++dark;
-        }
-    EXPECT_GT(dark, 20);
-    std::remove(path.c_str());
+    window_->add_overlay(std::make_unique<CornerMark>());
+    // A window of the logical size is drawn on directly; any other through the canvas.
+    struct Case {
+        int w, h;
+        bool direct;
+    };
+    for (Case c : {Case{1280, 720, true}, Case{800, 800, false}, Case{1280, 720, true}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        SDL_SetWindowSize(window_->sdl_window(), c.w, c.h);
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) window_->handle(e, engine_);
+        draw();
+        EXPECT_EQ(window_->renderer().direct(), c.direct);
+        std::string path = ::testing::TempDir() + "kiln_render_test.png";
+        std::string error;
+        ASSERT_TRUE(window_->renderer().save_png(path, error)) << error;
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        std::remove(path.c_str());
+        ASSERT_NE(loaded, nullptr) << IMG_GetError();
+        SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->w, 1280);
+        EXPECT_EQ(shot->h, 720);
+        auto shot_pixel = [&](int x, int y) {
+            Uint32 v = static_cast<const Uint32*>(shot->pixels)[y * (shot->pitch / 4) + x];
+            return SDL_Color{Uint8(v >> 16), Uint8(v >> 8), Uint8(v), Uint8(v >> 24)};
+        };
+        EXPECT_COLOUR(shot_pixel(640, 360), kGreen);
+        EXPECT_COLOUR(shot_pixel(20, 20), kBlue);
+        EXPECT_EQ(shot_pixel(20, 20).a, 255);
+        EXPECT_COLOUR(shot_pixel(40, 40), sdl::kCanvasColour);
+        // The text drew dark letters somewhere in its line.
+        int dark = 0;
+        for (int x = 540; x < 740; x += 2)
+            for (int y = 540; y < 610; y += 2) {
+                SDL_Color p = shot_pixel(x, y);
+                if (p.r < 80 && p.g < 80) ++dark;
+            }
+        EXPECT_GT(dark, 20);
+        EXPECT_COLOUR(window_->renderer().pixel(20, 20), kBlue);
+        SDL_FreeSurface(shot);
+    }
 }
 
 }  // namespace
