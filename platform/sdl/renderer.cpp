@@ -46,24 +46,26 @@ std::uint64_t name_hash(const std::string& s) {
     return h;
 }
 
-// Whether every pixel of a surface is fully opaque.
-bool all_opaque(SDL_Surface* s) {
-    if (SDL_HasColorKey(s)) return false;
+// The one alpha every pixel of a surface has (255 when it has no alpha), or
+// -1 when they differ.
+int shared_alpha(SDL_Surface* s) {
+    if (SDL_HasColorKey(s)) return -1;
     const SDL_PixelFormat* f = s->format;
-    if (!SDL_ISPIXELFORMAT_ALPHA(f->format) && f->Amask == 0) return !SDL_ISPIXELFORMAT_INDEXED(f->format);
-    if (f->BytesPerPixel != 4 || f->Amask == 0) return false;
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
-    bool opaque = true;
-    for (int y = 0; y < s->h && opaque; ++y) {
+    if (!SDL_ISPIXELFORMAT_ALPHA(f->format) && f->Amask == 0) return SDL_ISPIXELFORMAT_INDEXED(f->format) ? -1 : 255;
+    if (f->BytesPerPixel != 4 || f->Amask == 0 || s->w <= 0 || s->h <= 0) return -1;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return -1;
+    const Uint32 first = *static_cast<const Uint32*>(s->pixels) & f->Amask;
+    bool shared = true;
+    for (int y = 0; y < s->h && shared; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
         for (int x = 0; x < s->w; ++x)
-            if ((row[x] & f->Amask) != f->Amask) {
-                opaque = false;
+            if ((row[x] & f->Amask) != first) {
+                shared = false;
                 break;
             }
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    return opaque;
+    return shared ? static_cast<int>((first >> f->Ashift) << f->Aloss) : -1;
 }
 
 // Copies bigger than this stretch on every draw instead (twice the screen).
@@ -84,7 +86,10 @@ Renderer::Renderer(SDL_Renderer* renderer, Log& log) : renderer_(renderer), log_
 
 Renderer::~Renderer() {
     for (auto& [k, p] : pictures_) free_picture(p);
-    for (auto& [k, t] : texts_) free_picture(t.picture);
+    for (auto& [k, t] : texts_) {
+        free_picture(t.picture);
+        free_picture(t.coloured);
+    }
     free_picture(white_);
     free_picture(dot_);
     if (canvas_) SDL_DestroyTexture(canvas_);
@@ -93,12 +98,17 @@ Renderer::~Renderer() {
 
 Renderer::Picture Renderer::make_picture(SDL_Surface* s) {
     Picture p;
-    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    int alpha = shared_alpha(s);
+    SDL_Surface* plain = nullptr;
+    if (software_ && alpha >= 0 && alpha < 255) plain = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGB888, 0);
+    p.texture = SDL_CreateTextureFromSurface(renderer_, plain ? plain : s);
+    if (plain) SDL_FreeSurface(plain);
     if (!p.texture) return p;
     SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
     p.w = s->w;
     p.h = s->h;
-    p.opaque = all_opaque(s);
+    p.opaque = alpha == 255;
+    if (plain) p.alpha = static_cast<Uint8>(alpha);
     return p;
 }
 
@@ -254,30 +264,34 @@ Renderer::Picture* Renderer::picture(const std::string& collection, const std::s
     return slot.texture ? &slot : nullptr;
 }
 
-Renderer::Picture* Renderer::text_picture(const std::string& text, int px) {
+SDL_Surface* Renderer::render_text(const std::string& text, int px, SDL_Color colour) {
+    if (px != font_px_) {
+        TTF_SetFontSize(font_, px);
+        font_px_ = px;
+    }
+    return TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), colour, 0);
+}
+
+Renderer::Text* Renderer::text_entry(const std::string& text, int px) {
     std::string key = std::to_string(px) + ":" + text;
     auto it = texts_.find(key);
     if (it == texts_.end()) {
         Text t;
-        if (px != font_px_) {
-            TTF_SetFontSize(font_, px);
-            font_px_ = px;
-        }
-        if (SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font_, text.c_str(), SDL_Color{255, 255, 255, 255}, 0)) {
+        if (SDL_Surface* s = render_text(text, px, SDL_Color{255, 255, 255, 255})) {
             t.picture = make_picture(s);
             SDL_FreeSurface(s);
         }
         it = texts_.emplace(std::move(key), t).first;
     }
     it->second.used = frame_;
-    return it->second.picture.texture ? &it->second.picture : nullptr;
+    return it->second.picture.texture ? &it->second : nullptr;
 }
 
 // Draws a picture over a rectangle turned about its pivot. With a fill below
 // one or a texture offset the rectangle is cut into up to four pieces, each
 // drawing one part of the picture and all turning about the same point.
 void Renderer::draw_quad(Picture& p, const Quad& q, Color tint) {
-    Uint8 alpha = channel(tint.a);
+    Uint8 alpha = static_cast<Uint8>(channel(tint.a) * p.alpha / 255);
     if (alpha == 0 || q.w <= 0 || q.h <= 0 || q.fill <= 0) return;
     int flip = (q.flip_x ? SDL_FLIP_HORIZONTAL : 0) | (q.flip_y ? SDL_FLIP_VERTICAL : 0);
     float left = q.at.x - q.pivot.x * q.w, top = q.at.y - q.pivot.y * q.h;
@@ -357,10 +371,9 @@ Renderer::Quad Renderer::place(const Engine& e, const SceneObject& o, Vec2 size,
     return q;
 }
 
-void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
+// The sprite's picture now: a playing animator shows the frame its clock has reached.
+const std::string& Renderer::shown_name(const Engine& e, const SceneObject& o) const {
     const Sprite& s = *o.sprite();
-    const std::string* name = &s.name;
-    // A playing animator shows the frame its clock has reached.
     if (const SpriteAnimator* a = o.animator(); a && a->playing && a->current >= 0 &&
                                                  a->current < static_cast<int>(a->clips.size())) {
         const SpriteClip& clip = a->clips[static_cast<std::size_t>(a->current)];
@@ -368,11 +381,35 @@ void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
             auto n = static_cast<long long>(clip.frames.size());
             auto f = static_cast<long long>(std::floor((e.time() - a->started_at) * clip.fps));
             f = clip.loop ? ((f % n) + n) % n : std::clamp(f, 0LL, n - 1);
-            name = &clip.frames[static_cast<std::size_t>(f)];
+            return clip.frames[static_cast<std::size_t>(f)];
         }
     }
+    return s.name;
+}
+
+// Whether a sprite paints every pixel of the logical screen: a fully opaque
+// picture, unfaded, upright and unscrolled, over all of it.
+bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
+    const Sprite& s = *o.sprite();
+    if (channel(s.color.a) != 255 || frac(s.texture_offset.x) != 0 || frac(s.texture_offset.y) != 0) return false;
+    Picture* p = picture(s.collection, shown_name(e, o));
+    if (!p || !p->opaque) return false;
+    Quad q = place(e, o, s.size, s.pivot);
+    if (q.flip_x || q.flip_y || std::fmod(q.angle, 360.0) != 0) return false;
+    float left = q.at.x - q.pivot.x * q.w, top = q.at.y - q.pivot.y * q.h;
+    if (!std::isfinite(left) || !std::isfinite(top) || !(q.w < 1e6f) || !(q.h < 1e6f) || std::fabs(left) > 1e6f ||
+        std::fabs(top) > 1e6f)
+        return false;
+    // The whole pixels the renderer fills, fractions cut off.
+    auto x0 = static_cast<long>(left), y0 = static_cast<long>(top);
+    long x1 = x0 + static_cast<long>(q.w), y1 = y0 + static_cast<long>(q.h);
+    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<long>(kScreenWidth) && y1 >= static_cast<long>(kScreenHeight);
+}
+
+void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
+    const Sprite& s = *o.sprite();
     if (channel(s.color.a) == 0) return;
-    Picture* p = picture(s.collection, *name);
+    Picture* p = picture(s.collection, shown_name(e, o));
     if (!p) return;
     Quad q = place(e, o, s.size, s.pivot);
     q.offset = s.texture_offset;
@@ -399,8 +436,36 @@ void Renderer::draw_text(const Engine& e, const SceneObject& o) {
     float height = std::fabs(t.size * scale.y) * units_to_px_;
     if (!std::isfinite(height) || height < 2) return;
     int px = static_cast<int>(std::lround(std::min(height, 400.0f)));
-    Picture* p = text_picture(t.text, px);
-    if (!p) return;
+    Text* entry = text_entry(t.text, px);
+    if (!entry) return;
+    Picture* p = &entry->picture;
+    Color tint = t.color;
+    if (software_) {
+        Uint8 rgb[3] = {channel(t.color.r), channel(t.color.g), channel(t.color.b)};
+        bool same = std::equal(rgb, rgb + 3, entry->rgb);
+        if (rgb[0] == 255 && rgb[1] == 255 && rgb[2] == 255) {
+            // White needs no tint.
+        } else if (same && entry->coloured.texture) {
+            p = &entry->coloured;
+            tint = {1, 1, 1, t.color.a};
+        } else if (same && entry->rgb_waiting && entry->rgb_seen < frame_) {
+            free_picture(entry->coloured);
+            if (SDL_Surface* s = render_text(t.text, px, SDL_Color{rgb[0], rgb[1], rgb[2], 255})) {
+                entry->coloured = make_picture(s);
+                SDL_FreeSurface(s);
+            }
+            entry->rgb_waiting = false;
+            if (entry->coloured.texture) {
+                p = &entry->coloured;
+                tint = {1, 1, 1, t.color.a};
+            }
+        } else if (!same || !entry->rgb_waiting) {
+            free_picture(entry->coloured);
+            std::copy(rgb, rgb + 3, entry->rgb);
+            entry->rgb_waiting = true;
+            entry->rgb_seen = frame_;
+        }
+    }
     Quad q;
     q.at = e.world_to_screen(o.position());
     q.h = static_cast<float>(p->h);
@@ -409,7 +474,7 @@ void Renderer::draw_text(const Engine& e, const SceneObject& o) {
     q.flip_x = scale.x < 0;
     q.flip_y = scale.y < 0;
     q.angle = -static_cast<double>(o.rotation().z);
-    draw_quad(*p, q, t.color);
+    draw_quad(*p, q, tint);
     ++stats_.items;
 }
 
@@ -487,8 +552,6 @@ void Renderer::draw(const Engine& e) {
     stats_ = {};
     direct_ = !use_canvas();
     target_canvas();
-    SDL_SetRenderDrawColor(renderer_, kCanvasColour.r, kCanvasColour.g, kCanvasColour.b, 255);
-    SDL_RenderClear(renderer_);
 
     const SceneObject* cam = e.camera_object();
     float hh = cam ? cam->camera()->half_height : 5.0f;
@@ -520,7 +583,22 @@ void Renderer::draw(const Engine& e) {
         if (a.scene_order != b.scene_order) return a.scene_order < b.scene_order;
         return a.kind < b.kind;
     });
-    for (const Item& it : items) {
+    // Whatever lies under a sprite that paints the whole screen is never seen.
+    std::size_t first = 0;
+    bool covered = false;
+    for (std::size_t i = items.size(); i-- > 0;)
+        if (items[i].kind == KSprite && covers_screen(e, *items[i].object)) {
+            first = i;
+            covered = true;
+            break;
+        }
+    // The software renderer clears pixel by pixel: not worth it when all are painted over.
+    if (!covered || !software_) {
+        SDL_SetRenderDrawColor(renderer_, kCanvasColour.r, kCanvasColour.g, kCanvasColour.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    for (std::size_t i = first; i < items.size(); ++i) {
+        const Item& it = items[i];
         switch (it.kind) {
         case KSprite: draw_sprite(e, *it.object); break;
         case KFilled: draw_filled(e, *it.object); break;
@@ -533,9 +611,11 @@ void Renderer::draw(const Engine& e) {
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.used > 240) {
             free_picture(it->second.picture);
+            free_picture(it->second.coloured);
             it = texts_.erase(it);
         } else {
             prune(it->second.picture);
+            prune(it->second.coloured);
             ++it;
         }
     }

@@ -95,11 +95,22 @@ private:
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
         bool opaque = false;  // every pixel fully opaque: drawn without blending unless faded
+        // Software renderer: a picture whose pixels all share one alpha below
+        // full (a translucent veil) is kept without alpha and faded by this
+        // instead, which the renderer blends several times faster.
+        Uint8 alpha = 255;
         std::vector<Scaled> scaled;
     };
     struct Text {
-        Picture picture;
+        Picture picture;  // white, for tinting
         std::uint64_t used = 0;
+        // Software renderer: the text drawn in the colour it keeps showing, so
+        // that no tint is worked out pixel by pixel. Made once the colour was
+        // also asked for in an earlier frame, so fading colours tint as before.
+        Picture coloured;
+        Uint8 rgb[3] = {};
+        bool rgb_waiting = false;
+        std::uint64_t rgb_seen = 0;
     };
     struct Quad {
         Vec2 at;              // canvas position of the pivot
@@ -112,7 +123,10 @@ private:
     };
 
     Picture* picture(const std::string& collection, const std::string& name);
-    Picture* text_picture(const std::string& text, int px);
+    Text* text_entry(const std::string& text, int px);
+    SDL_Surface* render_text(const std::string& text, int px, SDL_Color colour);
+    const std::string& shown_name(const Engine& e, const SceneObject& o) const;
+    bool covers_screen(const Engine& e, const SceneObject& o);
     Picture make_picture(SDL_Surface* s);
     void free_picture(Picture& p);
     const Scaled* scaled(Picture& p, const SDL_Rect& part, int w, int h, bool upright);

@@ -24,9 +24,9 @@ std::string source_dir() {
     return d ? d : KILN_SOURCE_DIR;
 }
 
-SDL_Surface* solid(int w, int h, SDL_Color c) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, 255));
+SDL_Surface* solid(int w, int h, SDL_Color c, Uint8 alpha = 255) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, alpha));
     return s;
 }
 
@@ -53,6 +53,7 @@ protected:
         picture("red", solid(100, 100, kRed));
         picture("green", solid(100, 100, kGreen));
         picture("blue", solid(200, 50, kBlue));
+        picture("veil", solid(100, 100, kBlue, 128));  // see-through all over
         // Left half red, right half green: shows where a texture offset moved the picture.
         SDL_Surface* halves = solid(100, 100, kRed);
         SDL_Rect right{50, 0, 50, 100};
@@ -196,6 +197,60 @@ TEST_F(Render, OpaquePicturesStillFadeAndTint) {
         EXPECT_NEAR(mix.g, 128, 2);
         EXPECT_COLOUR(at(3, 0), (SDL_Color{0, 128, 0, 255}));
     });
+}
+
+TEST_F(Render, SeeThroughPicturesBlendAndFade) {
+    sprite("under", "red", {-3, 0, 0}, 0);
+    SceneObject& veil = sprite("veil", "veil", {-3, 0, 0}, 1);
+    veil.set_local_scale({1.5f, 1.5f, 1});
+    sprite("under2", "red", {3, 0, 0}, 0);
+    sprite("faded veil", "veil", {3, 0, 0}, 1, {1, 1, 1, 0.5f});
+    frames(3, [&] {
+        SDL_Color half = at(-3, 0), quarter = at(3, 0);
+        EXPECT_NEAR(half.r, 127, 2);
+        EXPECT_NEAR(half.b, 128, 2);
+        EXPECT_NEAR(quarter.r, 191, 2);
+        EXPECT_NEAR(quarter.b, 64, 2);
+        EXPECT_COLOUR(at(-3, 1.2f), sdl::kCanvasColour);  // outside the red, above it
+    });
+    veil.sprite()->color = kHidden;
+    draw();
+    EXPECT_COLOUR(at(-3, 0), kRed);
+}
+
+TEST_F(Render, TextTakesItsColourWhenItChanges) {
+    SceneObject& words = engine_.create("words");
+    words.set_local_position({0, 0, 0});
+    TextMesh& t = words.add_text();
+    t.text = "Hello";
+    t.size = 1;
+    auto count = [&](auto test) {
+        int n = 0;
+        for (int x = 540; x < 740; ++x)
+            for (int y = 320; y < 400; ++y)
+                if (test(window_->renderer().pixel(x, y))) ++n;
+        return n;
+    };
+    auto dark = [](SDL_Color c) { return c.r < 80 && c.g < 80 && c.b < 80; };
+    auto green = [](SDL_Color c) { return c.g > 200 && c.r < 80 && c.b < 80; };
+    t.color = {0, 0, 0, 1};
+    frames(3, [&] {
+        EXPECT_GT(count(dark), 50);
+        EXPECT_EQ(count(green), 0);
+    });
+    t.color = {0, 1, 0, 1};
+    frames(3, [&] {
+        EXPECT_GT(count(green), 50);
+        EXPECT_EQ(count(dark), 0);
+    });
+    // Colour changing every frame: each frame shows its own.
+    for (int i = 0; i < 4; ++i) {
+        bool black = i % 2 == 0;
+        t.color = black ? Color{0, 0, 0, 1} : Color{0, 1, 0, 1};
+        draw();
+        EXPECT_EQ(count(dark) > 50, black) << "step " << i;
+        EXPECT_EQ(count(green) > 50, !black) << "step " << i;
+    }
 }
 
 TEST_F(Render, FillAndTextureOffset) {
