@@ -10,14 +10,9 @@
 
 #include "engine/registry.h"
 #include "game/game.h"
-#include "platform/data/scene_loader.h"
+#include "platform/data/game_setup.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/snapshot.h"
-
-#if __has_include("platform/data/sprite_manifest.h")
-#include "platform/data/sprite_manifest.h"
-#define KILN_DRIVER_MANIFESTS 1
-#endif
 
 namespace kiln::headless {
 
@@ -255,12 +250,6 @@ bool read_all(std::istream& in, std::string& out) {
     return !in.bad();
 }
 
-bool read_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    return read_all(in, out);
-}
-
 int usage_error(const std::string& msg) {
     std::cerr << "kiln: " << msg << "\n";
     return kExitUsage;
@@ -273,7 +262,7 @@ int run_headless(const Options& options, const char* argv0) {
     if (!options.script.empty()) {
         std::string text;
         std::string name = options.script == "-" ? "<stdin>" : options.script;
-        bool ok = options.script == "-" ? read_all(std::cin, text) : read_file(options.script, text);
+        bool ok = options.script == "-" ? read_all(std::cin, text) : data::read_text_file(options.script, text);
         if (!ok) return usage_error("cannot read script " + name);
         std::string error;
         if (!parse_script(text, name, script, error)) return usage_error(error);
@@ -312,49 +301,12 @@ int run_headless(const Options& options, const char* argv0) {
     engine.set_device(&device);
     engine.random().reseed(options.seed);
     if (!options.prefs.empty()) engine.set_prefs(std::make_unique<Prefs>(options.prefs, &engine.log()));
-    game::add_catalogue(engine);
-
-    std::string assets = find_assets_dir(options, argv0);
-#ifdef KILN_DRIVER_MANIFESTS
-    // Sprite sizes and clip lengths, so that colliders and timed sounds match
-    // the window. Missing manifests are fine (a source tree not yet built);
-    // damaged ones are logged and the run goes on without them.
-    {
-        std::error_code ec;
-        std::string sprites = find_built_assets_dir(options, argv0) + "/sprites/manifest.json";
-        std::string sounds = assets + "/sounds/manifest.json";
-        std::string error;
-        if (std::filesystem::exists(sprites, ec) && !data::load_sprite_manifest(sprites, engine.sprites(), error))
-            engine.log().error(LogItem::Game, error);  // not a scene failure: the run goes on
-        error.clear();
-        if (std::filesystem::exists(sounds, ec) && !data::load_sound_manifest(sounds, engine, error))
-            engine.log().error(LogItem::Audio, error);
-    }
-#endif
-    Engine::SceneSource from_catalogue = data::scene_source(assets + "/scenes", registry);
-    std::string start = options.scene;
-    if (!options.scene_file.empty()) {
-        // A scene file run directly, for tests: it plays as the catalogue scene "test".
-        engine.add_scene("test", 99);
-        start = "test";
-        engine.set_scene_source([from_catalogue, file = options.scene_file, &registry](
-                                    Engine& e, const SceneInfo& info, std::string& error) -> Engine::SceneFactory {
-            if (info.name != "test") return from_catalogue(e, info, error);
-            std::string text;
-            if (!read_file(file, text)) {
-                error = file + ": cannot read the file";
-                return {};
-            }
-            return data::parse_scene(text, file, registry, error);
-        });
-    } else {
-        engine.set_scene_source(from_catalogue);
-    }
-    if (!engine.scene_info(start)) {
-        std::string names;
-        for (const auto& s : engine.catalogue()) names += (names.empty() ? "" : ", ") + s.name;
-        return usage_error("option --scene: no scene named \"" + start + "\" (the catalogue: " + names + ")");
-    }
+    std::string start, error;
+    if (!data::prepare_game(engine, registry, options,
+                            {.assets = find_assets_dir(options, argv0),
+                             .built_assets = find_built_assets_dir(options, argv0)},
+                            start, error))
+        return usage_error(error);
     if (hooks().setup_ads) hooks().setup_ads(engine, options.ads);
 
     Driver driver(engine, trace, device, fps);

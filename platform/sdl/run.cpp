@@ -18,8 +18,7 @@
 
 #include "engine/prefs.h"
 #include "game/game.h"
-#include "platform/data/scene_loader.h"
-#include "platform/data/sprite_manifest.h"
+#include "platform/data/game_setup.h"
 #include "platform/headless/driver.h"
 #include "platform/headless/hooks.h"
 #include "platform/headless/script.h"
@@ -44,15 +43,6 @@ public:
 private:
     Clock::time_point start_ = Clock::now();
 };
-
-bool read_text(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 // Frame timings for KILN_WINDOW_STATS=1, printed when the window closes.
 struct Stats {
@@ -90,7 +80,7 @@ int run(const Options& options, const char* argv0) {
         std::string text, error;
         std::string name = options.script == "-" ? "<stdin>" : options.script;
         bool ok = options.script == "-" ? static_cast<bool>(std::getline(std::cin, text, '\0')) || !text.empty()
-                                        : read_text(options.script, text);
+                                        : data::read_text_file(options.script, text);
         if (!ok) {
             std::cerr << "kiln: cannot read script " << name << "\n";
             return headless::kExitUsage;
@@ -127,41 +117,11 @@ int run(const Options& options, const char* argv0) {
 
     engine.random().reseed(options.seed);
     engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
-    game::add_catalogue(engine);
-    {
-        std::error_code ec;
-        std::string sprites = built + "/sprites/manifest.json", sounds = assets + "/sounds/manifest.json";
-        if (!std::filesystem::exists(sprites, ec))
-            engine.log().error(LogItem::Game, sprites + ": no sprite manifest (build the kiln target first)");
-        else if (!data::load_sprite_manifest(sprites, engine.sprites(), error))
-            engine.log().error(LogItem::Game, error);
-        if (std::filesystem::exists(sounds, ec) && !data::load_sound_manifest(sounds, engine, error))
-            engine.log().error(LogItem::Audio, error);
-    }
-
-    Engine::SceneSource from_catalogue = data::scene_source(assets + "/scenes", registry);
-    std::string start = options.scene;
-    if (!options.scene_file.empty()) {
-        // A scene file run directly: it plays as the catalogue scene "test", as headless does.
-        engine.add_scene("test", 99);
-        start = "test";
-        engine.set_scene_source([from_catalogue, file = options.scene_file, &registry](
-                                    Engine& e, const SceneInfo& info, std::string& err) -> Engine::SceneFactory {
-            if (info.name != "test") return from_catalogue(e, info, err);
-            std::string text;
-            if (!read_text(file, text)) {
-                err = file + ": cannot read the file";
-                return {};
-            }
-            return data::parse_scene(text, file, registry, err);
-        });
-    } else {
-        engine.set_scene_source(from_catalogue);
-    }
-    if (!engine.scene_info(start)) {
-        std::string names;
-        for (const auto& s : engine.catalogue()) names += (names.empty() ? "" : ", ") + s.name;
-        std::cerr << "kiln: option --scene: no scene named \"" << start << "\" (the catalogue: " << names << ")\n";
+    std::string start;
+    if (!data::prepare_game(engine, registry, options,
+                            {.assets = assets, .built_assets = built, .report_missing_sprites = true}, start,
+                            error)) {
+        std::cerr << "kiln: " << error << "\n";
         return headless::kExitUsage;
     }
 

@@ -1,0 +1,68 @@
+#include "platform/data/game_setup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "game/game.h"
+#include "platform/data/scene_loader.h"
+#include "platform/data/sprite_manifest.h"
+
+namespace kiln::data {
+
+bool read_text_file(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const Options& options,
+                  const GameSetup& setup, std::string& start, std::string& error) {
+    game::add_catalogue(engine);
+
+    // Sprite sizes and clip lengths, so that colliders and timed sounds agree
+    // between the window and headless runs.
+    std::error_code ec;
+    std::string sprites = setup.built_assets + "/sprites/manifest.json";
+    std::string sounds = setup.assets + "/sounds/manifest.json";
+    std::string problem;
+    if (!std::filesystem::exists(sprites, ec)) {
+        if (setup.report_missing_sprites)
+            engine.log().error(LogItem::Game, sprites + ": no sprite manifest (build the kiln target first)");
+    } else if (!load_sprite_manifest(sprites, engine.sprites(), problem)) {
+        engine.log().error(LogItem::Game, problem);
+    }
+    problem.clear();
+    if (std::filesystem::exists(sounds, ec) && !load_sound_manifest(sounds, engine, problem))
+        engine.log().error(LogItem::Audio, problem);
+
+    Engine::SceneSource from_catalogue = scene_source(setup.assets + "/scenes", registry);
+    start = options.scene;
+    if (!options.scene_file.empty()) {
+        // A scene file run directly, for tests and designers: it plays as the catalogue scene "test".
+        engine.add_scene("test", 99);
+        start = "test";
+        engine.set_scene_source([from_catalogue, file = options.scene_file, &registry](
+                                    Engine& e, const SceneInfo& info, std::string& err) -> Engine::SceneFactory {
+            if (info.name != "test") return from_catalogue(e, info, err);
+            std::string text;
+            if (!read_text_file(file, text)) {
+                err = file + ": cannot read the file";
+                return {};
+            }
+            return parse_scene(text, file, registry, err);
+        });
+    } else {
+        engine.set_scene_source(from_catalogue);
+    }
+    if (!engine.scene_info(start)) {
+        std::string names;
+        for (const auto& s : engine.catalogue()) names += (names.empty() ? "" : ", ") + s.name;
+        error = "option --scene: no scene named \"" + start + "\" (the catalogue: " + names + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kiln::data
