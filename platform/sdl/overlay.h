@@ -1,7 +1,7 @@
 // Overlays: things the window draws over the game each frame, such as the
 // test ad network's banners and full-screen panels. An overlay draws with the
-// SDL renderer while the render target is the logical 1280x720 canvas
-// (origin top-left, y down), after the scene, so screenshots include it.
+// SDL renderer in logical 1280x720 coordinates (the window itself, or the
+// letterbox canvas), origin top-left, y down, after the scene, so screenshots include it.
 //
 // An overlay may also take presses before the game sees them (a full-screen
 // ad's close button): when pointer() returns true for a Down, that press is
