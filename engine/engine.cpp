@@ -1,21 +1,14 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+
+#include "engine/text.h"
 
 namespace kiln {
 
 namespace {
 constexpr double kEps = 1e-6;
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 const SceneObject* root_of(const SceneObject* o) {
     while (o->parent()) o = o->parent();

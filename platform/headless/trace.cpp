@@ -1,18 +1,8 @@
 #include "platform/headless/trace.h"
 
-#include <cctype>
+#include "engine/text.h"
 
 namespace kiln::headless {
-
-namespace {
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-}  // namespace
 
 void TraceWriter::await(Await what, std::string text) {
     await_ = what;
