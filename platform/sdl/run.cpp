@@ -108,7 +108,7 @@ int run(const Options& options, const char* argv0) {
     if (!window.open(ws, engine.log(), error, no_display)) {
         if (no_display)
             std::cerr << "kiln: no display found (" << error
-                      << "); try the headless demo: build/kiln --headless --scene Scene2 --seconds 20\n";
+                      << "); try the headless demo: build/kiln --headless --scene Scene2 --script assets/play/Scene2.play --trace -\n";
         else
             std::cerr << "kiln: " << error << "\n";
         return 1;
