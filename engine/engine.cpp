@@ -277,9 +277,7 @@ bool Engine::guarded(Behaviour& b, std::string_view what, const std::function<vo
 }
 
 bool Engine::run_step(Behaviour& b, std::string_view step, const int* arg) {
-    if (b.destroyed_ && !b.object().destroyed) {
-        // A behaviour destroyed this frame still answers, as it exists until the frame ends.
-    }
+    // A behaviour destroyed this frame still answers: it exists until the frame ends.
     const StepDef* def = b.cls().find_step(step);
     if (!def) return false;
     if (trace_) trace_->step(b.object(), b, step, def->takes_int ? arg : nullptr);

@@ -372,27 +372,12 @@ Renderer::Quad Renderer::place(const Engine& e, const SceneObject& o, Vec2 size,
 }
 
 // The sprite's picture now: a playing animator shows the frame its clock has reached.
-const std::string& Renderer::shown_name(const Engine& e, const SceneObject& o) const {
-    const Sprite& s = *o.sprite();
-    if (const SpriteAnimator* a = o.animator(); a && a->playing && a->current >= 0 &&
-                                                 a->current < static_cast<int>(a->clips.size())) {
-        const SpriteClip& clip = a->clips[static_cast<std::size_t>(a->current)];
-        if (!clip.frames.empty() && clip.fps > 0) {
-            auto n = static_cast<long long>(clip.frames.size());
-            auto f = static_cast<long long>(std::floor((e.time() - a->started_at) * clip.fps));
-            f = clip.loop ? ((f % n) + n) % n : std::clamp(f, 0LL, n - 1);
-            return clip.frames[static_cast<std::size_t>(f)];
-        }
-    }
-    return s.name;
-}
-
 // Whether a sprite paints every pixel of the logical screen: a fully opaque
 // picture, unfaded, upright and unscrolled, over all of it.
 bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
     const Sprite& s = *o.sprite();
     if (channel(s.color.a) != 255 || frac(s.texture_offset.x) != 0 || frac(s.texture_offset.y) != 0) return false;
-    Picture* p = picture(s.collection, shown_name(e, o));
+    Picture* p = picture(s.collection, s.name);
     if (!p || !p->opaque) return false;
     Quad q = place(e, o, s.size, s.pivot);
     if (q.flip_x || q.flip_y || std::fmod(q.angle, 360.0) != 0) return false;
@@ -409,7 +394,7 @@ bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
 void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
     const Sprite& s = *o.sprite();
     if (channel(s.color.a) == 0) return;
-    Picture* p = picture(s.collection, shown_name(e, o));
+    Picture* p = picture(s.collection, s.name);
     if (!p) return;
     Quad q = place(e, o, s.size, s.pivot);
     q.offset = s.texture_offset;

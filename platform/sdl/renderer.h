@@ -125,7 +125,6 @@ private:
     Picture* picture(const std::string& collection, const std::string& name);
     Text* text_entry(const std::string& text, int px);
     SDL_Surface* render_text(const std::string& text, int px, SDL_Color colour);
-    const std::string& shown_name(const Engine& e, const SceneObject& o) const;
     bool covers_screen(const Engine& e, const SceneObject& o);
     Picture make_picture(SDL_Surface* s);
     void free_picture(Picture& p);
