@@ -371,7 +371,6 @@ Renderer::Quad Renderer::place(const Engine& e, const SceneObject& o, Vec2 size,
     return q;
 }
 
-// The sprite's picture now: a playing animator shows the frame its clock has reached.
 // Whether a sprite paints every pixel of the logical screen: a fully opaque
 // picture, unfaded, upright and unscrolled, over all of it.
 bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
