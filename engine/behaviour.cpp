@@ -64,8 +64,6 @@ void Behaviour::set_order(std::string_view object, int order) const {
 
 int Behaviour::random_int(int lo, int hi) const { return engine_->random().range(lo, hi); }
 
-void Behaviour::random_voice() const { play("random" + std::to_string(random_int(1, 14))); }
-
 float Behaviour::dt() const { return engine_->dt(); }
 double Behaviour::now() const { return engine_->time(); }
 

@@ -139,7 +139,6 @@ protected:
     void swap_sprite(std::string_view object, std::string_view sprite) const;
     void set_order(std::string_view object, int order) const;
     int random_int(int lo, int hi) const;  // inclusive
-    void random_voice() const;             // one of "random1".."random14"
     float dt() const;
     double now() const;
 

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/interaction/drag.h"
+#include "game/interaction/voice.h"
 
 namespace kiln::game {
 
@@ -30,7 +31,7 @@ void CollisionScript::on_contact(SceneObject& other) {
         }
         own.set_local_scale({1, 1, 0});
         if (Sprite* s = own.sprite()) s->order = 3;
-        random_voice();
+        game::random_voice(engine());
         const std::string& plant = other.name();
         if (plant == "plant1") own.set_local_position({2.261217f, -1.39975f, 0});
         else if (plant == "plant2") own.set_local_position({-0.9319205f, -1.43384f, 0});
@@ -46,7 +47,7 @@ void CollisionScript::on_contact(SceneObject& other) {
         if (BoxCollider* c = other.collider()) c->enabled = false;
         own.set_local_scale({1, 1, 0});
         if (Sprite* s = own.sprite()) s->order = 3;
-        random_voice();
+        game::random_voice(engine());
         hide("Arrow2");
         own.set_local_position({7.39f, 0.5410489f, 0});
         send("Scene4", "objectmove");
@@ -56,7 +57,7 @@ void CollisionScript::on_contact(SceneObject& other) {
         end_drag();
         if (BoxCollider* c = find("checkcol").collider()) c->enabled = false;
         own.set_local_scale({1, 1, 0});
-        random_voice();
+        game::random_voice(engine());
         hide("Arrow6");
         own.set_local_position({0.4832938f, 0.7499241f, 0});
         send("Scene5", "checkobject");

@@ -20,7 +20,7 @@ bool matches(const DragRule& r, std::string_view name) {
 }
 
 void run_rules(dg& d, std::vector<DragRule> DragRules::*list) {
-    const DragRules* rules = drag_rules(d.level());
+    const DragRules* rules = level_drag_rules(d.engine(), d.level());
     if (!rules) return;
     // Copied: a rule may register others (or tests may clear) while it runs.
     const std::vector<DragRule> copy = rules->*list;
@@ -130,7 +130,13 @@ void dg::lower_children() {
             if (Sprite* s = c->sprite()) s->order -= 50;
 }
 
-// --- Registry -------------------------------------------------------------------
+// --- Where the rules come from -----------------------------------------------------
+
+const DragRules* level_drag_rules(const Engine& engine, int level) {
+    if (const SceneObject* controller = engine.find(level_scene_name(level)))
+        if (const auto* source = controller->get<LevelDragRules>()) return &source->drag_rules();
+    return drag_rules(level);
+}
 
 void register_drag_rules(int level, DragRules rules) {
     DragRules& r = registry()[level];

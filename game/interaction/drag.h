@@ -17,27 +17,35 @@
 //
 // --- Level rules -------------------------------------------------------------
 //
-// Each level folder registers its rules once, by level index (1 = "Scene2"
-// ... 7 = "Scene8"), usually from its own register function:
+// Each level's rules belong to its level controller (`s2`..`s8`, on the scene
+// object "Scene2".."Scene8"), which offers them through `LevelDragRules`; the
+// drag controller asks the controller of the loaded level (by level index,
+// 1 = "Scene2" ... 7 = "Scene8") on every grab, follow and release. A level
+// writes them in its own folder (see game/levels/level.h):
 //
-//   register_drag_rules(1, {
-//       .grab = {
-//           on("obj", show_marker("Arrow1")),
-//           on("bowl", all({show_marker("Arrow2"), raise_children()})),
-//       },
-//       .drop = {
-//           on("obj", when(in_rect(-1.5f, 1.2f, -2.0f, 0.3f),
-//                          accept({.arrow = "Arrow1", .pos = Vec3{0.2f, -1, 0},
-//                                  .step = "moveitem"}))),
-//           on("bowl", when(in_box("truck", 0.5f, 0.4f),
-//                           accept({.arrow = "Arrow2", .pos = Vec3{3, 1, 0},
-//                                   .scale = Vec3{1, 1, 1}, .step = "movebowl"}))),
-//       },
-//       .release = {
-//           on("obj", hide_marker("Arrow1")),
-//           on("bowl", all({hide_marker("Arrow2"), lower_children()})),
-//       },
-//   });
+//   DragRules s2::make_drag_rules() const {
+//       return {
+//           .grab = {
+//               on("obj", show_marker("Arrow1")),
+//               on("bowl", all({show_marker("Arrow2"), raise_children()})),
+//           },
+//           .drop = {
+//               on("obj", when(in_rect(-1.5f, 1.2f, -2.0f, 0.3f),
+//                              accept({.arrow = "Arrow1", .pos = Vec3{0.2f, -1, 0},
+//                                      .step = "moveitem"}))),
+//               on("bowl", when(in_box("truck", 0.5f, 0.4f),
+//                               accept({.arrow = "Arrow2", .pos = Vec3{3, 1, 0},
+//                                       .scale = Vec3{1, 1, 1}, .step = "movebowl"}))),
+//           },
+//           .release = {
+//               on("obj", hide_marker("Arrow1")),
+//               on("bowl", all({hide_marker("Arrow2"), lower_children()})),
+//           },
+//       };
+//   }
+//
+// Small scenes without a level controller (tests, tools) register rules by
+// level index with `register_drag_rules` instead.
 //
 // Only the loaded level's rules run; within a handler they run in the order
 // registered (a second registration for the same level appends). The drop
@@ -68,6 +76,7 @@
 #include "engine/behaviour.h"
 #include "engine/engine.h"
 #include "game/interaction/notify.h"
+#include "game/interaction/voice.h"
 
 namespace kiln::game {
 
@@ -99,7 +108,6 @@ public:
     using Behaviour::pause_tweens;
     using Behaviour::play;
     using Behaviour::play_particles;
-    using Behaviour::random_voice;
     using Behaviour::resume_tweens;
     using Behaviour::send;
     using Behaviour::set_order;
@@ -108,6 +116,7 @@ public:
     using Behaviour::swap_sprite;
     using Behaviour::tween;
 
+    void random_voice() const { game::random_voice(engine()); }
     bool named(std::string_view name) const { return object().name() == name; }
     int level() const;
     Vec3 world() const { return object().position(); }
@@ -138,11 +147,25 @@ struct DragRules {
     std::vector<DragRule> release{};
 };
 
-// Adds a level's rules (appending to any registered before for that level).
+// What a level controller offers the drag controller.
+class LevelDragRules {
+public:
+    virtual const DragRules& drag_rules() const = 0;
+
+protected:
+    ~LevelDragRules() = default;
+};
+
+// The rules in force for a drag in `level`: those of the level's controller
+// when the scene has one, else those registered below, else null.
+const DragRules* level_drag_rules(const Engine& engine, int level);
+
+// Rules for scenes that carry no level controller (small scenes of tests and
+// tools), by level index; appends to any registered before for that level.
 void register_drag_rules(int level, DragRules rules);
-// The rules of a level, or null. For the controller and for tests.
+// The registered rules of a level, or null.
 const DragRules* drag_rules(int level);
-// Forgets every level's rules (tests).
+// Forgets every registered level's rules.
 void clear_drag_rules();
 
 // The name of a level's controller object: "Scene" + (level + 1).

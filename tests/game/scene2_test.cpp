@@ -1,5 +1,5 @@
 // Scene2 at the engine level, on the real scene file: the drop zones' strict
-// edges, the drag rules registered once however often the game registers its
+// edges, one set of drag rules however often the game registers its
 // behaviours, and the home step's log line written after the load was asked
 // for. The whole level is played by tests/play/scene2_*.sh.
 #include <gtest/gtest.h>
@@ -47,7 +47,7 @@ protected:
         SceneObject& o = *e.find(name);
         dg& d = e.attach<dg>(o);
         o.set_position({x, y, -1});
-        for (const DragRule& r : drag_rules(1)->drop)
+        for (const DragRule& r : level_drag_rules(e, 1)->drop)
             for (const auto& n : r.names)
                 if (n == name) r.action(d);
     }
@@ -104,10 +104,13 @@ TEST_F(Scene2Test, RegisteringTheGameAgainKeepsOneSetOfRules) {
     BehaviourRegistry again;
     register_behaviours(again);
     register_scene2(again);
-    ASSERT_NE(drag_rules(1), nullptr);
-    EXPECT_EQ(drag_rules(1)->grab.size(), 2u);
-    EXPECT_EQ(drag_rules(1)->drop.size(), 2u);
-    EXPECT_EQ(drag_rules(1)->release.size(), 2u);
+    const DragRules* rules = level_drag_rules(e, 1);
+    ASSERT_NE(rules, nullptr);
+    EXPECT_EQ(rules, &level().drag_rules());
+    EXPECT_EQ(drag_rules(1), nullptr);  // nothing registered process-wide
+    EXPECT_EQ(rules->grab.size(), 2u);
+    EXPECT_EQ(rules->drop.size(), 2u);
+    EXPECT_EQ(rules->release.size(), 2u);
 
     drop_at("obj", -5.6f, -2.2f);
     EXPECT_FLOAT_EQ(level().yvalue, 0.9f);  // one scoop, not two

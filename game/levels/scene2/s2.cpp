@@ -7,8 +7,6 @@
 
 #include "engine/engine.h"
 #include "game/effects/attention.h"
-#include "game/interaction/draggable.h"
-#include "game/shell/game_state.h"
 
 namespace kiln::game {
 
@@ -78,12 +76,8 @@ void s2::itemsmove() {
 // The scoop is offered: it wobbles until the child drags it into the pile.
 void s2::objD() {
     random_voice();
-    make_draggable(engine(), find("obj"));
-    set_order("obj", 9);
-    set_order("objfront", 51);
-    set_order("bowl", 4);
-    set_order("layer", 5);
-    set_order("bowlfront", 7);
+    offer("obj");
+    set_orders({{"obj", 9}, {"objfront", 51}, {"bowl", 4}, {"layer", 5}, {"bowlfront", 7}});
 }
 
 // The scoop was dropped in the pile: the pile shrinks and the full scoop
@@ -142,7 +136,7 @@ void s2::cameramove() {
 
 // The full bowl is offered: it wobbles until the child drags it onto the truck.
 void s2::bowlD() {
-    make_draggable(engine(), find("bowl"));
+    offer("bowl");
     random_voice();
 }
 
@@ -151,9 +145,7 @@ void s2::bowlD() {
 void s2::movebowl() {
     tween("bowl", {.kind = Rotate, .z = -117.77f, .local = true, .time = 1, .ease = EaseInOutElastic,
                    .then = "bowlmove1"});
-    set_order("bowl", 4);
-    set_order("layer", 5);
-    set_order("bowlfront", 7);
+    set_orders({{"bowl", 4}, {"layer", 5}, {"bowlfront", 7}});
     random_voice();
     call("endscene");
 }
@@ -181,9 +173,7 @@ void s2::bowlrot() {
     SceneObject& layer = find("layer");
     layer.set_local_scale({0.3f, 0, 0});
     layer.set_local_position({0.02843839f, 0.2107598f, 0});
-    set_order("bowl", 44);
-    set_order("layer", 45);
-    set_order("bowlfront", 47);
+    set_orders({{"bowl", 44}, {"layer", 45}, {"bowlfront", 47}});
     random_voice();
     tween("bowl", {.kind = Rotate, .z = 0, .local = true, .time = 1, .ease = EaseInOutElastic, .then = "bowlback"});
 }
@@ -229,11 +219,9 @@ void s2::truckstop2() {
 
 // --- The level's buttons ------------------------------------------------------------
 
-void s2::next() { go_through_loading(engine(), "Scene3"); }
-
 // The load is only asked for here; the line is written while this scene still runs.
 void s2::homebuton() {
-    go_home(engine());
+    Level::homebuton();
     log("load scene1");
 }
 
@@ -241,9 +229,6 @@ void s2::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
 
 void s2::showad() {}
 
-void register_scene2(BehaviourRegistry& registry) {
-    registry.add<s2>();
-    register_scene2_drag_rules();
-}
+void register_scene2(BehaviourRegistry& registry) { registry.add<s2>(); }
 
 }  // namespace kiln::game

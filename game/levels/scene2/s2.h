@@ -7,16 +7,16 @@
 // `s2` sits on the scene object "Scene2" and plays the level as one chain of
 // steps: each step issues its tween requests, listed in the order the child
 // sees them, and names the step that follows; completion steps come back to
-// "Scene2". The drag rules of level 1 (scene2_rules.cpp) call `moveitem` and
-// `movebowl` when the child drops the scoop in the pile or the bowl on the truck.
+// "Scene2". Its drag rules (scene2_rules.cpp) call `moveitem` and `movebowl`
+// when the child drops the scoop in the pile or the bowl on the truck.
 #pragma once
 
-#include "engine/behaviour.h"
 #include "engine/registry.h"
+#include "game/levels/level.h"
 
 namespace kiln::game {
 
-class s2 : public Behaviour {
+class s2 : public Level {
     KILN_BEHAVIOUR(s2)
 
 public:
@@ -52,17 +52,16 @@ public:
     // The departure.
     void truckout();
     void truckstop2();
-    // The level's buttons.
-    void next();
+    // The level's buttons (`next` comes with every level).
     void homebuton();
     void nexteffect();
     void showad();
+
+private:
+    DragRules make_drag_rules() const override;
 };
 
-// The drag rules of level 1 ("Scene2"), registered once with the drag controller.
-void register_scene2_drag_rules();
-
-// Registers `s2` for scene files and the level's drag rules.
+// Registers `s2` for scene files.
 void register_scene2(BehaviourRegistry& registry);
 
 }  // namespace kiln::game

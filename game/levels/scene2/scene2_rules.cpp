@@ -1,4 +1,4 @@
-// The drag rules of level 1, "Scene2": arrows while the scoop or the bowl is
+// The drag rules of "Scene2": arrows while the scoop or the bowl is
 // held, and the two drop zones, the pile for the scoop and the truck's bed
 // for the bowl. A drop inside a zone places the object for the step that
 // follows and calls `moveitem` or `movebowl` of `s2`.
@@ -7,11 +7,8 @@
 
 namespace kiln::game {
 
-void register_scene2_drag_rules() {
-    constexpr int kLevel = 1;
-    // The rules are the same for every run of the process: register them once.
-    if (drag_rules(kLevel)) return;
-    register_drag_rules(kLevel, {
+DragRules s2::make_drag_rules() const {
+    return {
         .grab = {
             on("bowl", all({show_marker("Arrow2"), raise_children()})),
             on("obj", show_marker("Arrow1")),
@@ -30,7 +27,7 @@ void register_scene2_drag_rules() {
             on("bowl", all({hide_marker("Arrow2"), lower_children()})),
             on("obj", hide_marker("Arrow1")),
         },
-    });
+    };
 }
 
 }  // namespace kiln::game

@@ -1,0 +1,14 @@
+#include "game/interaction/voice.h"
+
+#include <string>
+
+namespace kiln::game {
+
+void random_voice(Engine& engine) {
+    const std::string name = "random" + std::to_string(engine.random().range(1, 14));
+    SceneObject* line = engine.find(name);
+    if (!line) throw MissingObject{name};
+    engine.play(*line);
+}
+
+}  // namespace kiln::game

@@ -1,0 +1,27 @@
+#include "game/levels/level.h"
+
+#include "engine/engine.h"
+#include "game/interaction/draggable.h"
+#include "game/interaction/voice.h"
+#include "game/shell/game_state.h"
+
+namespace kiln::game {
+
+void Level::next() { go_through_loading(engine(), level_scene_name(engine().level_index() + 1)); }
+
+void Level::homebuton() { go_home(engine()); }
+
+const DragRules& Level::drag_rules() const {
+    if (!rules_) rules_ = make_drag_rules();
+    return *rules_;
+}
+
+void Level::offer(std::string_view object) const { make_draggable(engine(), find(object)); }
+
+void Level::set_orders(std::initializer_list<Order> orders) const {
+    for (const Order& o : orders) set_order(o.object, o.order);
+}
+
+void Level::random_voice() const { game::random_voice(engine()); }
+
+}  // namespace kiln::game
