@@ -15,6 +15,8 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/log.h"
@@ -44,21 +46,73 @@ bool parse_int(std::string_view s, int& out) {
 
 Prefs::Prefs(std::string path, Log* log) : path_(std::move(path)), log_(log) { load(); }
 
+std::optional<std::string> Prefs::unusable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;  // a first run
+        return "cannot be read: " + std::string(std::strerror(errno));
+    }
+    if (S_ISREG(st.st_mode)) return std::nullopt;
+    if (S_ISDIR(st.st_mode)) return "is a folder, not a file";
+    if (S_ISFIFO(st.st_mode)) return "is a pipe, not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "is a device, not a file";
+    return "is not a regular file";
+}
+
+void Prefs::refuse(const std::string& why) {
+    refused_ = why;
+    if (log_)
+        log_->error(LogItem::DamagedPrefs, "prefs file " + path_ + " " + why +
+                                               "; it is left as it is, and nothing will be saved this run");
+}
+
 void Prefs::load() {
-    std::error_code ec;
-    if (!fs::exists(path_, ec)) return;  // a first run: empty
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
+    if (auto why = unusable(path_)) return refuse(*why);
+    // Opened without blocking, and checked again once open, so that nothing
+    // but a regular file (no pipe or device swapped in meanwhile) is read.
+    int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;  // a first run: empty
+        return refuse("cannot be read: " + std::string(std::strerror(errno)));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("is not a regular file");
+    }
+    std::string text;
+    std::string problem;
+    if (st.st_size > static_cast<off_t>(kMaxFileBytes)) {
+        problem = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+    } else {
+        char buf[4096];
+        for (;;) {
+            ssize_t r = ::read(fd, buf, sizeof buf);
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) {
+                std::string why = std::strerror(errno);
+                ::close(fd);
+                return refuse("cannot be read: " + why);
+            }
+            if (r == 0) break;
+            text.append(buf, static_cast<std::size_t>(r));
+            if (text.size() > kMaxFileBytes) {
+                problem = "larger than " + std::to_string(kMaxFileBytes) + " bytes";
+                break;
+            }
+        }
+    }
+    ::close(fd);
 
     std::map<std::string, int, std::less<>> read;
-    std::string problem;
+    // A byte-order mark and CRLF line ends come from editors, not from damage.
+    if (problem.empty() && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     std::istringstream lines(text);
     std::string line;
     int n = 0;
     while (problem.empty() && std::getline(lines, line)) {
         ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (n == 1) {
             if (line != kHeader) problem = "line 1: expected \"kiln-prefs 1\"";
             continue;
@@ -69,18 +123,23 @@ void Prefs::load() {
         if (eq == std::string::npos || !valid_key(std::string_view(line).substr(0, eq)) ||
             !parse_int(std::string_view(line).substr(eq + 1), v))
             problem = "line " + std::to_string(n) + ": expected key=integer";
+        else if (read.size() >= kMaxKeys && !read.contains(line.substr(0, eq)))
+            problem = "line " + std::to_string(n) + ": more than " + std::to_string(kMaxKeys) + " keys";
         else
             read[line.substr(0, eq)] = v;
     }
-    if (n == 0) problem = "the file is empty";
+    if (problem.empty() && n == 0) problem = "the file is empty";
     if (problem.empty()) {
         values_ = std::move(read);
         return;
     }
     // Keep the damaged file for inspection; the next save writes a fresh one.
+    std::error_code ec;
     std::string aside = path_ + ".damaged";
-    for (int i = 1; fs::exists(aside, ec); ++i) aside = path_ + ".damaged." + std::to_string(i);
-    fs::rename(path_, aside, ec);
+    for (int i = 1; fs::exists(aside, ec) || fs::is_symlink(aside, ec); ++i)
+        aside = path_ + ".damaged." + std::to_string(i);
+    if (std::rename(path_.c_str(), aside.c_str()) != 0)
+        return refuse("is damaged (" + problem + ") and could not be moved aside (" + std::strerror(errno) + ")");
     if (log_)
         log_->error(LogItem::DamagedPrefs, "prefs file " + path_ + " is damaged (" + problem +
                                                "); starting empty, old file kept as " + aside);
@@ -98,37 +157,65 @@ void Prefs::set_int(std::string_view key, int value) {
         if (log_) log_->error(LogItem::PrefsWrite, "prefs key \"" + std::string(key) + "\" is not a plain name");
         return;
     }
+    if (values_.size() >= kMaxKeys && !values_.contains(key)) {
+        if (log_) log_->error(LogItem::PrefsWrite, "prefs key \"" + std::string(key) + "\" not kept: the store holds " +
+                                                       std::to_string(kMaxKeys) + " keys already");
+        return;
+    }
     values_[std::string(key)] = value;
     if (on_set) on_set(std::string(key), value);
 }
 
 bool Prefs::save() {
     if (path_.empty()) return true;
+    if (refused_) {
+        if (log_) log_->error(LogItem::PrefsWrite, "prefs not saved: " + path_ + " " + *refused_);
+        return false;
+    }
     std::error_code ec;
     fs::path p(path_);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string tmp = path_ + ".tmp";
     std::string body(kHeader);
     body += '\n';
     for (auto& [k, v] : values_) body += k + "=" + std::to_string(v) + "\n";
 
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    bool ok = fd >= 0;
+    std::string why;
+    auto fail = [&](const std::string& what) {
+        if (why.empty()) why = what + ": " + std::strerror(errno);
+        return false;
+    };
+    // Another running game may share the store: one writer at a time, each
+    // with a temporary file of its own, so a reader sees the old store or the
+    // new one and never a mix.
+    int lock = ::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    bool ok = lock >= 0 || fail("cannot open the lock file");
+    while (ok && ::flock(lock, LOCK_EX) != 0)
+        if (errno != EINTR) ok = fail("cannot lock");
+    std::string tmp = path_ + ".tmp.XXXXXX";
+    int fd = ok ? ::mkstemp(tmp.data()) : -1;
+    if (ok && fd < 0) ok = fail("cannot create a temporary file");
+    if (ok && ::fchmod(fd, 0644) != 0) ok = fail("cannot set the temporary file's mode");
     std::size_t done = 0;
     while (ok && done < body.size()) {
         ssize_t w = ::write(fd, body.data() + done, body.size() - done);
         if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) done += static_cast<std::size_t>(w);
+        if (w <= 0) ok = fail("cannot write");
+        else done += static_cast<std::size_t>(w);
     }
-    if (ok) ok = ::fsync(fd) == 0;
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) ok = std::rename(tmp.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        if (log_) log_->error(LogItem::PrefsWrite, "could not write prefs file " + path_ + ": " + why);
+    if (ok && ::fsync(fd) != 0) ok = fail("cannot flush");
+    if (fd >= 0 && ::close(fd) != 0 && ok) ok = fail("cannot close");
+    if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) ok = fail("cannot replace the old file");
+    if (!ok && fd >= 0) ::unlink(tmp.c_str());
+    if (ok) {
+        // The rename itself is made durable through the folder.
+        int dir = ::open(p.has_parent_path() ? p.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
     }
+    if (lock >= 0) ::close(lock);  // releases the lock
+    if (!ok && log_) log_->error(LogItem::PrefsWrite, "could not write prefs file " + path_ + ": " + why);
     return ok;
 }
 

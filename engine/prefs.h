@@ -1,7 +1,11 @@
 // The persistent integer store: a handful of named integers kept in one small
-// file. Writes go to a temporary file that is flushed and renamed over the
-// old one. A missing file reads as empty; a damaged one reads as empty, logs
-// one error line and is moved aside so that it is never overwritten.
+// file. Each write goes to a temporary file of its own that is flushed and
+// renamed over the old one, under an advisory lock, so two running games
+// never tear it. A missing file reads as empty; a damaged one reads as empty,
+// logs one error line and is moved aside so that it is never overwritten.
+// The store touches only a regular file: a folder, device or pipe in its
+// place, or a file it cannot read, is reported and left exactly as it is,
+// and the run keeps its values in memory.
 #pragma once
 
 #include <functional>
@@ -29,12 +33,24 @@ public:
 
     const std::map<std::string, int, std::less<>>& all() const { return values_; }
     const std::string& path() const { return path_; }
+    // Why the file is left alone this run (nothing is saved), if it is.
+    const std::optional<std::string>& refused() const { return refused_; }
+
+    // Why `path` cannot serve as a store ("is a folder, not a file", ...), or
+    // nothing when it is a regular file or does not exist yet.
+    static std::optional<std::string> unusable(const std::string& path);
+
+    // Limits that no real store comes near.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+    static constexpr std::size_t kMaxKeys = 256;
     // Called on every set, for the trace.
     std::function<void(const std::string&, int)> on_set;
 
 private:
     void load();
+    void refuse(const std::string& why);
     std::string path_;
+    std::optional<std::string> refused_;
     Log* log_ = nullptr;
     std::map<std::string, int, std::less<>> values_;
 };

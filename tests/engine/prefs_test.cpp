@@ -3,6 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/log.h"
 #include "engine/prefs.h"
@@ -99,6 +105,163 @@ TEST_F(PrefsFile, AnUnwritableLocationReportsFailure) {
     EXPECT_FALSE(p.save());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].item, LogItem::PrefsWrite);
+}
+
+TEST_F(PrefsFile, ANonRegularFileIsRefusedAndLeftExactlyAsItWas) {
+    fs::create_directories(dir);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::function<bool(const std::string&)> unchanged;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& p) { fs::create_directories(fs::path(p) / "inside"); },
+         [](const std::string& p) { return fs::is_directory(p) && fs::exists(fs::path(p) / "inside"); }},
+        {"pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         [](const std::string& p) { return fs::is_fifo(p); }},
+        {"link to a device", [](const std::string& p) { fs::create_symlink("/dev/null", p); },
+         [](const std::string& p) { return fs::is_symlink(p) && fs::is_character_file("/dev/null"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        lines.clear();
+        std::string at = (dir / "prefs").string();
+        c.make(at);
+        Prefs p(at, &log);  // a pipe would block here if it were opened for reading
+        ASSERT_TRUE(p.refused());
+        p.set_int("ConsentSet", 1);
+        EXPECT_EQ(p.get_int("ConsentSet"), 1) << "the run goes on in memory";
+        EXPECT_FALSE(p.save());
+        EXPECT_TRUE(c.unchanged(at));
+        EXPECT_FALSE(fs::exists(at + ".damaged"));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NE(lines[0].msg.find(at), std::string::npos);
+        EXPECT_NE(lines[0].msg.find("left as it is"), std::string::npos) << lines[0].msg;
+        EXPECT_EQ(Prefs::unusable(at).has_value(), true);
+    }
+}
+
+TEST_F(PrefsFile, EditorLineEndsAndAByteOrderMarkAreRead) {
+    for (const std::string text : {"kiln-prefs 1\r\nConsentSet=1\r\nFirstTimeGamePlay=1\r\n",
+                                   "\xEF\xBB\xBFkiln-prefs 1\nConsentSet=1\nFirstTimeGamePlay=1\n"}) {
+        lines.clear();
+        write(text);
+        Prefs p(path, &log);
+        EXPECT_EQ(p.get_int("ConsentSet"), 1);
+        EXPECT_EQ(p.get_int("FirstTimeGamePlay"), 1);
+        EXPECT_TRUE(lines.empty());
+    }
+}
+
+TEST_F(PrefsFile, AnOversizedStoreIsDamagedAndKeptAside) {
+    std::string text = "kiln-prefs 1\n";
+    for (std::size_t i = 0; i <= Prefs::kMaxKeys; ++i) text += "k" + std::to_string(i) + "=1\n";
+    write(text);
+    Prefs p(path, &log);
+    EXPECT_TRUE(p.all().empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].msg.find("keys"), std::string::npos) << lines[0].msg;
+    EXPECT_TRUE(fs::exists(path + ".damaged"));
+}
+
+// Runs `body` in a child process without root's rights (as "nobody" when the
+// tests run as root), so that permissions hold; returns its exit code.
+int unprivileged(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0) {
+            const passwd* nobody = ::getpwnam("nobody");
+            if (!nobody || ::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(99);
+        }
+        ::_exit(body());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST_F(PrefsFile, EachReportSaysWhatReallyHappened) {
+    // An unreadable store, a damaged store in a folder that cannot be
+    // changed, a folder that cannot be searched.
+    write("kiln-prefs 1\nConsentSet=1\n");
+    fs::permissions(path, fs::perms::owner_write);
+    fs::permissions(fs::path(path).parent_path(), fs::perms::all);
+    fs::permissions(dir, fs::perms::all);
+    auto report = [this](const std::string& expect) {
+        return unprivileged([&] {
+            Log quiet;
+            std::string first;
+            quiet.add_sink([&](const LogLine& l) { if (first.empty()) first = l.msg; });
+            Prefs p(path, &quiet);
+            if (!p.refused()) return 1;
+            if (first.find(expect) == std::string::npos) return 2;
+            if (first.find(".damaged") != std::string::npos) return 3;
+            return 0;
+        });
+    };
+    EXPECT_EQ(report("cannot be read"), 0);
+
+    write("kiln-prefs 1\nConsentSet=oops\n");
+    fs::permissions(path, fs::perms::all);
+    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                      fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EQ(report("could not be moved aside"), 0);
+    EXPECT_TRUE(fs::exists(path)) << "the damaged file stays where it was";
+
+    fs::permissions(fs::path(path).parent_path(), fs::perms::owner_all);
+    EXPECT_EQ(report("cannot be read"), 0);
+    fs::permissions(fs::path(path).parent_path(), fs::perms::all);
+}
+
+TEST_F(PrefsFile, TwoGamesWritingAtOnceNeverTearTheStore) {
+    {
+        Prefs p(path, &log);
+        p.set_int("A", 0);
+        p.set_int("B", 0);
+        ASSERT_TRUE(p.save());
+    }
+    constexpr int kWrites = 150;
+    std::vector<pid_t> writers;
+    for (int w = 0; w < 2; ++w) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            Prefs p(path, nullptr);
+            for (int i = 1; i <= kWrites; ++i) {
+                p.set_int("A", w * 1000 + i);
+                p.set_int("B", w * 1000 + i);
+                if (!p.save()) ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        writers.push_back(pid);
+    }
+    int torn = 0, reads = 0;
+    for (;;) {
+        Log quiet;
+        int damaged = 0;
+        quiet.add_sink([&](const LogLine&) { ++damaged; });
+        // Read without the side effect of moving a file aside: parse a copy.
+        std::ifstream in(path, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        std::string copy = (dir / "copy").string();
+        std::ofstream(copy, std::ios::binary) << text;
+        Prefs p(copy, &quiet);
+        ++reads;
+        if (damaged || p.get_int("A", -1) != p.get_int("B", -2)) ++torn;
+        int status = 0;
+        bool done = true;
+        for (pid_t w : writers) done = done && ::waitpid(w, &status, WNOHANG) != 0;
+        if (done || reads > 20000) break;
+    }
+    for (pid_t w : writers) {
+        int status = 0;
+        ::waitpid(w, &status, 0);
+    }
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST(PrefsMemory, NeverTouchesAFile) {
