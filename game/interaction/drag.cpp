@@ -2,6 +2,8 @@
 // rule vocabulary.
 #include "game/interaction/drag.h"
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace kiln::game {
@@ -29,6 +31,14 @@ void run_rules(dg& d, std::vector<DragRule> DragRules::*list) {
 }
 
 constexpr int kGrabOrder = 50;
+constexpr int kChildLift = 50;
+
+// Orders come from scene files; one at the edge of the int range stays there
+// instead of wrapping round behind everything.
+int shifted(int order, int by) {
+    long long v = static_cast<long long>(order) + by;
+    return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 constexpr float kHeldDepth = -1;
 
 }  // namespace
@@ -121,13 +131,13 @@ void dg::level_step(std::string_view step) { send(level_scene_name(level()), ste
 void dg::raise_children() {
     for (std::size_t i = 0; i < 2; ++i)
         if (SceneObject* c = object().child(i))
-            if (Sprite* s = c->sprite()) s->order += 50;
+            if (Sprite* s = c->sprite()) s->order = shifted(s->order, kChildLift);
 }
 
 void dg::lower_children() {
     for (std::size_t i = 0; i < 2; ++i)
         if (SceneObject* c = object().child(i))
-            if (Sprite* s = c->sprite()) s->order -= 50;
+            if (Sprite* s = c->sprite()) s->order = shifted(s->order, -kChildLift);
 }
 
 // --- Where the rules come from -----------------------------------------------------

@@ -25,7 +25,10 @@ const BehaviourClass& TouchButton::klass() {
     return c;
 }
 
-void TouchButton::on_enable() { buttonDown = false; }
+void TouchButton::on_enable() {
+    buttonDown = false;
+    queued_.reset();
+}
 
 // A press in progress ends with the object: it is not resumed when the
 // object comes back, and on_enable makes the button pressable again.
@@ -103,6 +106,15 @@ bool TouchButton::over_button(Vec2 screen) const {
 
 void TouchButton::update() {
     if (buttonDown) return;
+    // A touch that began while the last press was still playing out.
+    if (queued_) {
+        Queued q = *queued_;
+        queued_.reset();
+        if (starts_press(q.position)) {
+            start_routine(press(q.finger));
+            return;
+        }
+    }
     const InputState& in = engine().input();
     if (in.multi_touch && !in.touches.empty()) {
         for (const Touch& t : in.touches)
@@ -128,6 +140,34 @@ bool TouchButton::pointer(int fingerId, Vec2& pos) const {
         return true;
     }
     return false;
+}
+
+// After each frame of a press: whether its finger has lifted, and whether a
+// new touch began, which starts a press of its own once this one is over.
+// Fingers are numbered again from 0 for every touch, so a touch that begins
+// with the press's own finger id means that finger was lifted in between.
+void TouchButton::watch(int fingerId) {
+    const InputState& in = engine().input();
+    if (fingerId == -1) {
+        if (in.mouse_went_down) {
+            lifted_ = true;
+            queued_ = Queued{-1, in.mouse};
+        } else if (!in.mouse_held) {
+            lifted_ = true;
+        }
+        return;
+    }
+    bool seen = false;
+    for (const Touch& t : in.touches) {
+        if (t.phase == TouchPhase::Began) {
+            if (t.finger_id == fingerId) lifted_ = true;
+            if (!queued_) queued_ = Queued{t.finger_id, t.position};
+        }
+        if (t.finger_id != fingerId) continue;
+        seen = true;
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) lifted_ = true;
+    }
+    if (!seen) lifted_ = true;
 }
 
 // --- The press ------------------------------------------------------------------
@@ -163,13 +203,17 @@ void TouchButton::send_to_target(const std::string& step) {
 
 Routine TouchButton::press(int fingerId) {
     buttonDown = true;
+    lifted_ = false;
     bool over = true;
     const Vec3 defaultScale = object().local_scale();
     double t0 = 0;
     bool scaled = targetScale != 1;
 
     if (scaled)
-        for (t0 = engine().real_time(); !scale_frame(1, targetScale, t0, defaultScale);) co_await next_frame();
+        for (t0 = engine().real_time(); !scale_frame(1, targetScale, t0, defaultScale);) {
+            co_await next_frame();
+            watch(fingerId);
+        }
     PlaySound(buttonDownSound);
     show_sprite(buttonDownSpriteId);
     send_to_target(TouchDown);
@@ -177,13 +221,16 @@ Routine TouchButton::press(int fingerId) {
 
     for (;;) {
         Vec2 pos;
-        if (!pointer(fingerId, pos)) break;
+        // A lift during the animation ends the press as surely as one now.
+        if (lifted_ || !pointer(fingerId, pos)) break;
         bool hit = over_button(pos);
         if (over && !hit) {
             // Slid off.
             if (scaled) {
-                for (t0 = engine().real_time(); !scale_frame(targetScale, 1, t0, defaultScale);)
+                for (t0 = engine().real_time(); !scale_frame(targetScale, 1, t0, defaultScale);) {
                     co_await next_frame();
+                    watch(fingerId);
+                }
                 buttonDown = false;
             }
             PlaySound(buttonUpSound);
@@ -193,8 +240,10 @@ Routine TouchButton::press(int fingerId) {
         } else if (!over && hit) {
             // Slid back on.
             if (scaled)
-                for (t0 = engine().real_time(); !scale_frame(1, targetScale, t0, defaultScale);)
+                for (t0 = engine().real_time(); !scale_frame(1, targetScale, t0, defaultScale);) {
                     co_await next_frame();
+                    watch(fingerId);
+                }
             PlaySound(buttonDownSound);
             show_sprite(buttonDownSpriteId);
             ButtonDownEvent.raise(*this);
@@ -202,11 +251,15 @@ Routine TouchButton::press(int fingerId) {
         }
         if (over) ButtonAutoFireEvent.raise(*this);
         co_await next_frame();
+        watch(fingerId);
     }
 
     if (over) {
         if (scaled)
-            for (t0 = engine().real_time(); !scale_frame(targetScale, 1, t0, defaultScale);) co_await next_frame();
+            for (t0 = engine().real_time(); !scale_frame(targetScale, 1, t0, defaultScale);) {
+                co_await next_frame();
+                watch(fingerId);
+            }
         PlaySound(buttonPressedSound);
         show_sprite(buttonPressedSpriteId);
         send_to_target(TouchUp);
@@ -214,7 +267,10 @@ Routine TouchButton::press(int fingerId) {
         ButtonPressedEvent.raise(*this);
         if (object().active_in_hierarchy()) {
             double w0 = engine().real_time();
-            while (engine().real_time() - w0 < pressedWaitTime) co_await next_frame();
+            while (engine().real_time() - w0 < pressedWaitTime) {
+                co_await next_frame();
+                watch(fingerId);
+            }
         }
         show_sprite(buttonUpSpriteId);
     }

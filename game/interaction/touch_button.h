@@ -3,9 +3,12 @@
 // its sprite and clicks; on press and on a completed press it sends a named
 // step to its target object, with ObjectNumber as the argument when that is
 // not 0. A touch begins a press before the mouse does; a press needs the
-// button's own collider to be the nearest one under the finger.
+// button's own collider to be the nearest one under the finger. A lift always
+// ends the press it belongs to, also while the press is still animating, and
+// a touch that begins meanwhile starts a press of its own.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/behaviour.h"
@@ -63,9 +66,16 @@ private:
     bool pointer(int fingerId, Vec2& pos) const;
     void show_sprite(int id);
     void send_to_target(const std::string& step);
+    void watch(int fingerId);
 
     ObjectId camera_ = 0;
     bool misconfigured_ = false;
+    bool lifted_ = false;  // the press's finger has lifted
+    struct Queued {
+        int finger;
+        Vec2 position;
+    };
+    std::optional<Queued> queued_;  // a touch that began during a press
 };
 
 }  // namespace kiln::game

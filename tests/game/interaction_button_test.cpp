@@ -40,11 +40,18 @@ protected:
         tb->ButtonPressedEvent.add([&](TouchButton&) { events.push_back("pressed"); });
     }
 
-    // A frame with real time moving as fast as game time.
+    // A frame with real time moving as fast as game time. Touches age as a
+    // device reports them: a touch begins in one frame and is held still
+    // after it; a lifted one is gone the frame after.
     void tick(int n = 1) {
         for (int i = 0; i < n; ++i) {
             clock.t += kDt;
             e.frame(kDt);
+            auto& ts = e.input_mut().touches;
+            std::erase_if(ts, [](const Touch& t) {
+                return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+            });
+            for (Touch& t : ts) t.phase = TouchPhase::Stationary;
         }
     }
     void touch(TouchPhase phase, Vec3 w, int finger = 4) {
@@ -147,6 +154,37 @@ TEST_F(ButtonTest, SlidingBackOnCompletesThePress) {
     tick(5);
     EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "down", "up", "pressed"}));
     EXPECT_EQ(calls("Scene2"), (std::vector<std::string>{"down", "pressed"}));
+}
+
+// Children tap fast: taps that land while an earlier press is still
+// animating (the scale takes three frames) are each a press of their own.
+TEST_F(ButtonTest, QuickTapsEachCompleteAPress) {
+    struct Case {
+        const char* what;
+        int frames_held;  // frames between the touch and its lift
+        int frames_between;
+    };
+    const Case cases[] = {
+        {"lifted in the frame after the touch", 1, 1},
+        {"lifted during the scale animation", 2, 1},
+        {"a new touch while the first still scales up", 1, 0},
+        {"a new touch during the pressed wait", 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calls("Scene2").clear();
+        tick(40);
+        for (int tap = 0; tap < 2; ++tap) {
+            touch(TouchPhase::Began, {0, 0, 0}, 0);
+            if (c.frames_held > 1) tick(c.frames_held - 1);
+            touch(TouchPhase::Ended, {0, 0, 0}, 0);
+            tick(c.frames_between);
+        }
+        tick(60);
+        EXPECT_EQ(calls("Scene2"), (std::vector<std::string>{"down", "pressed", "down", "pressed"}));
+        EXPECT_FALSE(tb->buttonDown);
+        EXPECT_EQ(btn->local_scale(), (Vec3{1, 1, 1}));
+    }
 }
 
 TEST_F(ButtonTest, ObjectNumberZeroSendsNoArgument) {

@@ -2,6 +2,8 @@
 // clamps, acceptance of a drop, and the per-level rule registry.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/effects/attention.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/draggable.h"
@@ -190,6 +192,20 @@ TEST_F(DragTest, RulesRunOnlyForTheirLevelAndNameInRegistrationOrder) {
     EXPECT_EQ(c1.sprite()->order, 52);
     EXPECT_EQ(c2.sprite()->order, 3);
     mouse_up();
+}
+
+TEST_F(DragTest, ChildOrdersAtTheEdgeOfTheRangeSaturate) {
+    register_drag_rules(1, {.grab = {on("obj", raise_children())}, .release = {on("obj", lower_children())}});
+    constexpr int kTop = std::numeric_limits<int>::max(), kBottom = std::numeric_limits<int>::min();
+    SceneObject& c0 = sprite_object("c0", {}, kTop - 10, obj);
+    SceneObject& c1 = sprite_object("c1", {}, kBottom + 10, obj);
+    attach_dg(*obj);
+    mouse_down({1, 1, 0});
+    EXPECT_EQ(c0.sprite()->order, kTop);
+    EXPECT_EQ(c1.sprite()->order, kBottom + 60);
+    mouse_up();
+    EXPECT_EQ(c0.sprite()->order, kTop - 50);
+    EXPECT_EQ(c1.sprite()->order, kBottom + 10);
 }
 
 TEST_F(DragTest, LatchesAndOffsetsSurviveBetweenGrabs) {
