@@ -585,7 +585,7 @@ bool Engine::collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) con
     return true;
 }
 
-std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) const {
+Engine::Ray Engine::ray(Vec2 screen, const SceneObject* camera) const {
     const SceneObject* cam = camera ? camera : camera_object();
     Vec3 origin = cam ? cam->position() : Vec3{0, 0, -10};
     Vec3 p = screen_to_world(screen, 0);
@@ -594,19 +594,27 @@ std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) cons
         float hw = hh * (kScreenWidth / kScreenHeight);
         p = {origin.x + (screen.x / kScreenWidth - 0.5f) * 2 * hw, origin.y + (0.5f - screen.y / kScreenHeight) * 2 * hh, 0};
     }
+    return {origin, p};
+}
+
+std::optional<float> Engine::hit_distance(const Ray& r, const SceneObject& o) const {
+    const BoxCollider* c = o.collider();
+    if (!c || !c->enabled || o.destroyed || !o.active_in_hierarchy()) return std::nullopt;
+    Vec3 center, half;
+    collider_bounds(o, center, half);
+    const Vec3& p = r.point;
+    if (p.x <= center.x - half.x || p.x >= center.x + half.x || p.y <= center.y - half.y || p.y >= center.y + half.y)
+        return std::nullopt;
+    float d = (center.z - half.z) - r.origin.z;
+    if (d < 0) return std::nullopt;  // behind the camera
+    return d;
+}
+
+std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) const {
+    const Ray r = ray(screen, camera);
     std::vector<RayHit> hits;
-    for (const auto& o : objects_) {
-        const BoxCollider* c = o->collider();
-        if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
-        Vec3 center, half;
-        collider_bounds(*o, center, half);
-        if (p.x <= center.x - half.x || p.x >= center.x + half.x || p.y <= center.y - half.y ||
-            p.y >= center.y + half.y)
-            continue;
-        float d = (center.z - half.z) - origin.z;
-        if (d < 0) continue;  // behind the camera
-        hits.push_back({o.get(), d});
-    }
+    for (const auto& o : objects_)
+        if (auto d = hit_distance(r, *o)) hits.push_back({o.get(), *d});
     std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         int oa = a.object->sprite() ? a.object->sprite()->order : 0;
@@ -614,6 +622,18 @@ std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) cons
         return oa > ob;
     });
     return hits;
+}
+
+std::optional<float> Engine::ray_hits(Vec2 screen, const SceneObject& object, const SceneObject* camera) const {
+    return hit_distance(ray(screen, camera), object);
+}
+
+bool Engine::ray_hits_nearer(Vec2 screen, float distance, const SceneObject& except, const SceneObject* camera) const {
+    const Ray r = ray(screen, camera);
+    for (const auto& o : objects_)
+        if (o.get() != &except)
+            if (auto d = hit_distance(r, *o); d && *d < distance) return true;
+    return false;
 }
 
 // --- Time -------------------------------------------------------------------

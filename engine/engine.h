@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -200,6 +201,12 @@ public:
     Vec2 world_to_screen(Vec3 world) const;
     // Colliders hit by the ray from `camera` through a screen point, closest first.
     std::vector<RayHit> raycast(Vec2 screen, const SceneObject* camera = nullptr) const;
+    // The ray's distance to `object`'s collider, or nothing when it misses:
+    // one object's part of `raycast`, without looking at the others.
+    std::optional<float> ray_hits(Vec2 screen, const SceneObject& object, const SceneObject* camera = nullptr) const;
+    // Whether any collider but `except`'s lies on the ray nearer than `distance`.
+    bool ray_hits_nearer(Vec2 screen, float distance, const SceneObject& except,
+                         const SceneObject* camera = nullptr) const;
     // World-space rectangle of a collider: centre and half extents.
     bool collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) const;
 
@@ -221,6 +228,12 @@ public:
     ObjectId grabbed_object() const { return grab_object_; }
 
 private:
+    struct Ray {
+        Vec3 origin, point;  // the camera, and the screen point on the z = 0 plane
+    };
+    Ray ray(Vec2 screen, const SceneObject* camera) const;
+    std::optional<float> hit_distance(const Ray& r, const SceneObject& o) const;
+
     struct DelayedStep {
         double due;
         std::uint64_t seq;

@@ -85,23 +85,13 @@ SceneObject* TouchButton::camera_object() const {
 // --- Finding a press ------------------------------------------------------------
 
 bool TouchButton::starts_press(Vec2 screen) const {
-    auto hits = engine().raycast(screen, camera_object());
-    const RayHit* own = nullptr;
-    for (const auto& h : hits)
-        if (h.object == &object()) {
-            own = &h;
-            break;
-        }
-    if (!own || own->distance > kRayLimit) return false;
-    for (const auto& h : hits)
-        if (h.object != &object() && h.distance < own->distance - kOcclusionMargin) return false;
-    return true;
+    auto own = engine().ray_hits(screen, object(), camera_object());
+    if (!own || *own > kRayLimit) return false;
+    return !engine().ray_hits_nearer(screen, *own - kOcclusionMargin, object(), camera_object());
 }
 
 bool TouchButton::over_button(Vec2 screen) const {
-    for (const auto& h : engine().raycast(screen, camera_object()))
-        if (h.object == &object()) return true;
-    return false;
+    return engine().ray_hits(screen, object(), camera_object()).has_value();
 }
 
 void TouchButton::update() {
