@@ -41,9 +41,12 @@ struct ObjectRef {
     friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
 };
 
+// A field that names several scene objects, in the order the scene gives them.
+using ObjectList = std::vector<ObjectRef>;
+
 // What a scene file or a snapshot can put in a field.
-using FieldValue = std::variant<bool, int, float, std::string, Vec3, Color, ObjectRef>;
-enum class FieldKind : std::uint8_t { Bool, Int, Float, Text, Vector, Colour, Object };
+using FieldValue = std::variant<bool, int, float, std::string, Vec3, Color, ObjectRef, ObjectList>;
+enum class FieldKind : std::uint8_t { Bool, Int, Float, Text, Vector, Colour, Object, Objects };
 
 struct FieldDef {
     std::string_view name;
@@ -163,6 +166,7 @@ template <> struct FieldKindOf<std::string> { static constexpr FieldKind value =
 template <> struct FieldKindOf<Vec3> { static constexpr FieldKind value = FieldKind::Vector; };
 template <> struct FieldKindOf<Color> { static constexpr FieldKind value = FieldKind::Colour; };
 template <> struct FieldKindOf<ObjectRef> { static constexpr FieldKind value = FieldKind::Object; };
+template <> struct FieldKindOf<ObjectList> { static constexpr FieldKind value = FieldKind::Objects; };
 
 template <class T, class M>
 struct MemberHolder {

@@ -755,6 +755,16 @@ private:
             f.value = std::move(r);
             break;
         }
+        case FieldKind::Objects: {
+            if (!v.is_array()) fail("expected a list of object names, got " + describe(v));
+            ObjectList list(v.size());
+            for (std::size_t i = 0; i < v.size(); ++i) {
+                Index idx(*this, i);
+                object_ref(v[i], list[i]);
+            }
+            f.value = std::move(list);
+            break;
+        }
         }
         return f;
     }

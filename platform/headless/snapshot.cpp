@@ -25,6 +25,11 @@ Json field_json(const FieldValue& v) {
             else if constexpr (std::is_same_v<T, Vec3>) return vec(x);
             else if constexpr (std::is_same_v<T, Color>) return colour(x);
             else if constexpr (std::is_same_v<T, ObjectRef>) return x.empty() ? Json(nullptr) : Json(x.name);
+            else if constexpr (std::is_same_v<T, ObjectList>) {
+                Json names = Json::array();
+                for (const ObjectRef& r : x) names.push_back(r.empty() ? Json(nullptr) : Json(r.name));
+                return names;
+            }
             else return Json(x);
         },
         v);

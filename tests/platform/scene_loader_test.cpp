@@ -29,6 +29,7 @@ public:
     Vec3 offset{};
     Color tint{};
     ObjectRef target;
+    ObjectList targets;
 
     int enables = 0;
     int count_at_enable = -1;
@@ -45,7 +46,7 @@ const BehaviourClass& Probe::klass() {
         "Probe", {},
         {field("flag", &Probe::flag), field("count", &Probe::count), field("speed", &Probe::speed),
          field("label", &Probe::label), field("offset", &Probe::offset), field("tint", &Probe::tint),
-         field("target", &Probe::target)});
+         field("target", &Probe::target), field("targets", &Probe::targets)});
     return c;
 }
 
@@ -126,6 +127,7 @@ TEST(SceneLoader, GoodFileBuildsObjectsComponentsAndFields) {
     EXPECT_EQ(p->offset, (Vec3{1, 2, 3}));
     EXPECT_EQ(p->tint, (Color{0.25f, 0.5f, 0.75f, 1}));
     EXPECT_EQ(p->target.name, "wheel");
+    EXPECT_EQ(p->targets, (ObjectList{{"hud"}, {"wheel"}, {""}}));  // in file order, a later object too
     // Fields are in place before enable work runs, and enable runs once.
     EXPECT_EQ(p->enables, 1);
     EXPECT_EQ(p->count_at_enable, 7);
@@ -293,6 +295,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"object_field_kind", probe(R"("target": 5)"), P + ".behaviours[0].fields.target: expected text, got 5"},
         BadFile{"duplicate_name", one(R"("children": [{"name": "a"}])"),
                 P + R"(.children[0] ("a").name: expected a name unique in the file; "a" is already used by objects[0] ("a"))"},
+        BadFile{"object_list_kind", probe(R"("targets": "wheel")"),
+                P + R"(.behaviours[0].fields.targets: expected a list of object names, got "wheel")"},
+        BadFile{"object_list_item", probe(R"("targets": ["a", 2])"), P + ".behaviours[0].fields.targets[1]: expected text, got 2"},
+        BadFile{"object_list_reference", probe(R"("targets": ["a", "wheel"])"),
+                P + R"(.behaviours[0].fields.targets[1]: expected the name of an object in this file or in "external", got "wheel")"},
         BadFile{"missing_reference", probe(R"("target": "wheel")"),
                 P + R"(.behaviours[0].fields.target: expected the name of an object in this file or in "external", got "wheel")"},
         BadFile{"external_is_local", R"({"scene": "Scene2", "external": ["a"], "objects": [{"name": "a"}]})", "external[0]: \"a\" is an object of this file"},
