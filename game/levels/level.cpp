@@ -1,5 +1,7 @@
 #include "game/levels/level.h"
 
+#include <string>
+
 #include "engine/engine.h"
 #include "game/interaction/draggable.h"
 #include "game/interaction/voice.h"
@@ -23,5 +25,15 @@ void Level::set_orders(std::initializer_list<Order> orders) const {
 }
 
 void Level::random_voice() const { game::random_voice(engine()); }
+
+void Level::start_belt(std::string_view belt, int first_gear, int last_gear) const {
+    engine().play_animation(find(belt));
+    for (int g = first_gear; g <= last_gear; ++g) resume_tweens("g" + std::to_string(g));
+}
+
+void Level::stop_belt(std::string_view belt, int first_gear, int last_gear) const {
+    engine().stop_animation(find(belt));
+    for (int g = first_gear; g <= last_gear; ++g) pause_tweens("g" + std::to_string(g));
+}
 
 }  // namespace kiln::game

@@ -1,6 +1,6 @@
 // What the seven level controllers `s2`..`s8` share: the navigation steps of
 // their buttons, offering an object to the child, sets of sorting orders, the
-// voice line, and their drag rules.
+// voice line, the conveyor belts, and their drag rules.
 //
 //   class s3 : public Level {
 //       KILN_BEHAVIOUR(s3)
@@ -51,6 +51,12 @@ protected:
 
     // One of the fourteen voice lines.
     void random_voice() const;
+
+    // A conveyor belt runs or stands: its sprite animation plays or stops, and
+    // its gear wheels "g"+first_gear .. "g"+last_gear, each turned by a looping
+    // rotation, resume or pause.
+    void start_belt(std::string_view belt, int first_gear, int last_gear) const;
+    void stop_belt(std::string_view belt, int first_gear, int last_gear) const;
 
 private:
     mutable std::optional<DragRules> rules_;
