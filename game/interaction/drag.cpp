@@ -6,6 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "game/interaction/draggable.h"
+
 namespace kiln::game {
 
 namespace {
@@ -231,6 +233,10 @@ DragAction order(std::string object, int sorting_order) {
 
 DragAction level_step(std::string step) {
     return [step = std::move(step)](dg& d) { d.level_step(step); };
+}
+
+DragAction end_wobble() {
+    return [](dg& d) { end_wobble(d.engine(), d.object()); };
 }
 
 DragAction accept(Acceptance a) {

@@ -194,6 +194,8 @@ DragAction hide_marker(std::string name);   // sprite colour (1, 1, 1, 0)
 DragAction raise_children();
 DragAction lower_children();
 DragAction order(std::string object, int sorting_order);
+// Destroys the dragged object's jelly effect and stops its tweens.
+DragAction end_wobble();
 DragAction level_step(std::string step);
 
 // The usual acceptance, in this order: hide `arrow` (when given); destroy the

@@ -24,4 +24,9 @@ bool make_draggable(Engine& engine, std::string_view name) {
     return true;
 }
 
+void end_wobble(Engine& engine, SceneObject& object) {
+    if (auto* jelly = object.get<jellyeffect>()) engine.destroy(*jelly);
+    engine.tweens().stop(object);
+}
+
 }  // namespace kiln::game

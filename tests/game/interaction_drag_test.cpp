@@ -274,5 +274,20 @@ TEST_F(DragTest, MakeDraggableResumesAnExistingWobbleOrAttachesOne) {
     EXPECT_EQ(errors(LogItem::MissingObject), 1);
 }
 
+TEST_F(DragTest, EndWobbleDestroysTheJellyAndStopsTheTweensTheGrabPaused) {
+    make_draggable(e, *obj);
+    frames(10);
+    e.tweens().pause(*obj);  // as a grab does
+    Vec3 held = obj->local_scale();
+    end_wobble(e, *obj);
+    frames();
+    EXPECT_FALSE(obj->has<jellyeffect>());
+    EXPECT_EQ(obj->tween_count, 0);
+    e.tweens().resume(*obj);
+    frames(10);
+    EXPECT_EQ(obj->local_scale(), held);  // nothing left to resume; the scale stays as it was
+    EXPECT_TRUE(obj->has<dg>());          // the drag controller is the caller's to end
+}
+
 }  // namespace
 }  // namespace kiln::game::test
