@@ -42,25 +42,45 @@ void Behaviour::stop_all_routines() { engine_->stop_routines(*this); }
 
 void Behaviour::log(std::string_view msg) const { engine_->log().info(msg); }
 
-void Behaviour::show(std::string_view object) const {
-    if (Sprite* s = find(object).sprite()) s->color = kShown;
+namespace {
+
+Sprite& sprite_of(SceneObject& o) {
+    if (Sprite* s = o.sprite()) return *s;
+    throw MissingPart{o.name(), "sprite"};
 }
 
-void Behaviour::hide(std::string_view object) const {
-    if (Sprite* s = find(object).sprite()) s->color = kHidden;
+bool has_particles(const SceneObject& o) {
+    if (o.particles()) return true;
+    for (const SceneObject* c : o.children())
+        if (has_particles(*c)) return true;
+    return false;
 }
 
-void Behaviour::play(std::string_view object) const { engine_->play(find(object)); }
+}  // namespace
 
-void Behaviour::play_particles(std::string_view object) const { engine_->play_particles(find(object)); }
+void Behaviour::show(std::string_view object) const { sprite_of(find(object)).color = kShown; }
+
+void Behaviour::hide(std::string_view object) const { sprite_of(find(object)).color = kHidden; }
+
+void Behaviour::play(std::string_view object) const {
+    SceneObject& o = find(object);
+    if (!o.audio()) throw MissingPart{o.name(), "audio source"};
+    engine_->play(o);
+}
+
+void Behaviour::play_particles(std::string_view object) const {
+    SceneObject& o = find(object);
+    if (!has_particles(o)) throw MissingPart{o.name(), "particle system"};
+    engine_->play_particles(o);
+}
 
 void Behaviour::swap_sprite(std::string_view object, std::string_view sprite) const {
-    engine_->swap_sprite(find(object), sprite);
+    SceneObject& o = find(object);
+    sprite_of(o);
+    engine_->swap_sprite(o, sprite);
 }
 
-void Behaviour::set_order(std::string_view object, int order) const {
-    if (Sprite* s = find(object).sprite()) s->order = order;
-}
+void Behaviour::set_order(std::string_view object, int order) const { sprite_of(find(object)).order = order; }
 
 int Behaviour::random_int(int lo, int hi) const { return engine_->random().range(lo, hi); }
 

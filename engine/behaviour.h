@@ -134,7 +134,9 @@ protected:
     void start_routine(Routine r);
     void stop_all_routines();
     void log(std::string_view msg) const;
-    // Shorthands for the recurring idioms.
+    // Shorthands for the recurring idioms. Each needs its part on the object
+    // (a sprite, an audio source, a particle system on it or a child) and
+    // stops the step, like a missing object, when the part is absent.
     void show(std::string_view object) const;
     void hide(std::string_view object) const;
     void play(std::string_view object) const;  // audio source

@@ -273,6 +273,10 @@ bool Engine::guarded(Behaviour& b, std::string_view what, const std::function<vo
                                                b.object().name() + "\" stopped: no object named \"" + m.name +
                                                "\"");
         return false;
+    } catch (const MissingPart& m) {
+        log_.error(LogItem::MissingPart, std::string(what) + " of " + std::string(b.cls().type) + " on \"" +
+                                             b.object().name() + "\" stopped: \"" + m.object + "\" has no " + m.part);
+        return false;
     }
 }
 

@@ -53,6 +53,13 @@ struct MissingObject {
     std::string name;
 };
 
+// Thrown by the behaviour verbs when the object lacks the part the verb
+// needs ("sprite", "audio source", ...); handled like a missing object.
+struct MissingPart {
+    std::string object;
+    std::string part;
+};
+
 struct SceneInfo {
     std::string name;
     int index = 0;

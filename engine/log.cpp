@@ -8,6 +8,7 @@ const char* log_item_name(LogItem item) {
     switch (item) {
         case LogItem::Game: return "game";
         case LogItem::MissingObject: return "missing-object";
+        case LogItem::MissingPart: return "missing-part";
         case LogItem::UnknownStep: return "unknown-step";
         case LogItem::BadSceneFile: return "bad-scene-file";
         case LogItem::UnknownScene: return "unknown-scene";

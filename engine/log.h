@@ -15,6 +15,7 @@ enum class LogLevel { Info, Error };
 enum class LogItem {
     Game,
     MissingObject,      // a step named an object the scene lacks
+    MissingPart,        // a step needed a part (sprite, audio source, ...) that an object lacks
     UnknownStep,        // a button's step that no behaviour answered
     BadSceneFile,       // a scene file could not be read
     UnknownScene,       // a load asked for a scene the catalogue lacks

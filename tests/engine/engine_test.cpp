@@ -2,6 +2,8 @@
 // delayed steps and scene loads.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/engine.h"
 #include "tests/engine/test_behaviours.h"
 
@@ -120,6 +122,68 @@ TEST_F(EngineTest, MissingObjectStopsTheStepLogsOnceAndTheGameGoesOn) {
     e.send(o, "poke");
     EXPECT_EQ(journal().back(), "holder.poke after");
     EXPECT_EQ(e.find("Arrow9")->tag(), "poked");
+}
+
+// Runs one verb on an object named "part" that has no components at all.
+class PartUser : public Behaviour {
+    KILN_BEHAVIOUR(PartUser)
+public:
+    std::function<void(PartUser&)> verb;
+    bool finished = false;
+    void use() {
+        verb(*this);
+        finished = true;
+    }
+    using Behaviour::hide;
+    using Behaviour::play;
+    using Behaviour::play_particles;
+    using Behaviour::set_order;
+    using Behaviour::show;
+    using Behaviour::swap_sprite;
+};
+
+const BehaviourClass& PartUser::klass() {
+    static const BehaviourClass c = BehaviourClass::of<PartUser>("PartUser", {step("use", &PartUser::use)});
+    return c;
+}
+
+TEST_F(EngineTest, AMissingPartStopsTheStepLikeAMissingObject) {
+    struct Case {
+        const char* part;
+        std::function<void(PartUser&)> verb;
+    };
+    const Case cases[] = {
+        {"sprite", [](PartUser& u) { u.show("part"); }},
+        {"sprite", [](PartUser& u) { u.hide("part"); }},
+        {"sprite", [](PartUser& u) { u.set_order("part", 3); }},
+        {"sprite", [](PartUser& u) { u.swap_sprite("part", "other"); }},
+        {"audio source", [](PartUser& u) { u.play("part"); }},
+        {"particle system", [](PartUser& u) { u.play_particles("part"); }},
+    };
+    e.create("part");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        auto& o = e.create("user");
+        auto& u = e.attach<PartUser>(o);
+        u.verb = c.verb;
+        LogCapture logs(e);
+        e.send(o, "use");
+        EXPECT_FALSE(u.finished);
+        ASSERT_EQ(logs.lines.size(), 1u);
+        EXPECT_EQ(logs.lines[0].item, LogItem::MissingPart);
+        for (const char* word : {"use", "PartUser", "\"user\"", "\"part\"", c.part})
+            EXPECT_NE(logs.lines[0].msg.find(word), std::string::npos) << logs.lines[0].msg;
+        e.destroy(o);
+        e.frame(kDt);
+    }
+    // Particles on a child are enough to play the parent's.
+    SceneObject& burst = e.create("burst", e.find("part"));
+    burst.add_particles();
+    auto& u = e.attach<PartUser>(e.create("user"));
+    u.verb = [](PartUser& p) { p.play_particles("part"); };
+    e.send(u.object(), "use");
+    EXPECT_TRUE(u.finished);
+    EXPECT_TRUE(burst.particles()->playing);
 }
 
 TEST_F(EngineTest, TraceSeesStepsHoweverTheyWereCalled) {
