@@ -1,31 +1,75 @@
-// kiln: the game. `--headless` runs the scripted driver; otherwise the window.
+// kiln: the game. `--headless` runs the scripted headless backend; otherwise
+// the window. This is the one place that knows both the game and the
+// platform: it describes the game to the backend it picks.
 #include <iostream>
 #include <string>
 
+#include "game/ads/mob_ads_network.h"
+#include "game/game.h"
+#include "game/shell/game_state.h"
 #include "platform/data/options.h"
-#include "platform/headless/driver.h"
-#include "platform/headless/game_hooks.h"
+#include "platform/game_description.h"
+#include "platform/headless/run.h"
+#include "platform/play/player.h"
+#include "platform/play/snapshot.h"
 
-#if __has_include("platform/sdl/window.h") && defined(KILN_HAS_WINDOW)
+#if defined(KILN_HAS_WINDOW)
 #include "platform/sdl/window.h"
-#define KILN_MAIN_WINDOW 1
 #endif
+
+namespace {
+
+using kiln::play::Json;
+
+// "gameManager" (every field; null until the record exists) and "loading".
+void game_state(kiln::Engine&, Json& s) {
+    using namespace kiln::game;
+    // The record is made on first use; a snapshot does not make it.
+    if (GameManager::exists()) {
+        Json gm;
+        GameManager::Instance().visit(
+            [&](const char* name, const auto& value) { gm[name] = kiln::play::field_json(kiln::FieldValue{value}); });
+        s["gameManager"] = std::move(gm);
+    } else {
+        s["gameManager"] = nullptr;
+    }
+    s["loading"] = Json{{"SceneName", LoadingSlots::SceneName}, {"loading_bool", LoadingSlots::loading_bool}};
+}
+
+// The ad manager's visible state within "ads".
+void ad_manager_state(Json& j) {
+    using kiln::game::MobAdsNetwork;
+    const MobAdsNetwork* m = MobAdsNetwork::instance;
+    j["initialized"] = m ? m->initialized : false;
+    if (!m) return;
+    j["statusOfBanner"] = m->statusOfBanner == MobAdsNetwork::Hide ? "Hide" : "Show";
+    j["statusOfCustomBanner"] = m->statusOfCustomBanner == MobAdsNetwork::Hide ? "Hide" : "Show";
+    j["interstitials"] = Json::array({m->has_interstitial(1), m->has_interstitial(2), m->has_interstitial(3)});
+    j["rewardedLoaded"] = m->rewarded_loaded();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     kiln::Options options;
     std::string error;
     if (!kiln::parse_options(argc, argv, options, error)) {
         std::cerr << "kiln: " << error << "\n";
-        return kiln::headless::kExitUsage;
+        return kiln::play::kExitUsage;
     }
     if (options.help) {
         std::cout << kiln::usage_text();
         return 0;
     }
-    kiln::headless::install_game_hooks();
-    if (options.headless) return kiln::headless::run_headless(options, argv[0]);
-#ifdef KILN_MAIN_WINDOW
-    return kiln::sdl::run(options, argv[0]);
+    const kiln::GameDescription game{
+        .register_behaviours = kiln::game::register_behaviours,
+        .add_catalogue = kiln::game::add_catalogue,
+        .snapshot_game_state = game_state,
+        .snapshot_ad_manager = ad_manager_state,
+    };
+    if (options.headless) return kiln::headless::run_headless(options, argv[0], game);
+#if defined(KILN_HAS_WINDOW)
+    return kiln::sdl::run(options, argv[0], game);
 #else
     std::cerr << "kiln: this build has no window support; run kiln --headless\n";
     return 1;

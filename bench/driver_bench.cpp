@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "engine/engine.h"
-#include "platform/headless/trace.h"
+#include "platform/play/trace.h"
 
 extern char** environ;
 
@@ -53,7 +53,7 @@ void BM_Frame300Objects50Tweens(benchmark::State& state) {
     e.add_scene("bench", 0);
     e.load_scene_now("bench");
     std::ostringstream sink;
-    headless::TraceWriter trace(e);
+    play::TraceWriter trace(e);
     if (state.range(0)) {
         trace.set_output(&sink);
         e.set_trace(&trace);

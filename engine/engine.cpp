@@ -775,7 +775,31 @@ void Engine::frame(double dt) {
         name.swap(pending_load_);
         if (const SceneInfo* info = scene_info(name)) switch_scene(*info);
     }
-    if (after_frame) after_frame();
+    run_after_frame();
+}
+
+Engine::AfterFrameHandle Engine::add_after_frame(std::function<void()> hook) {
+    std::uint64_t id = next_hook_id_++;
+    (running_hooks_ ? hooks_added_ : after_frame_).push_back({id, std::move(hook), false});
+    return {id};
+}
+
+void Engine::remove_after_frame(AfterFrameHandle handle) {
+    for (auto* list : {&after_frame_, &hooks_added_})
+        for (AfterFrameHook& h : *list)
+            if (h.id == handle.id) h.removed = true;
+}
+
+void Engine::run_after_frame() {
+    // A hook may add or remove hooks while it runs: removal only marks, and
+    // hooks added now wait in their own list until the loop is over.
+    running_hooks_ = true;
+    for (AfterFrameHook& h : after_frame_)
+        if (!h.removed) h.run();
+    running_hooks_ = false;
+    std::erase_if(after_frame_, [](const AfterFrameHook& h) { return h.removed; });
+    for (AfterFrameHook& h : hooks_added_) after_frame_.push_back(std::move(h));
+    hooks_added_.clear();
 }
 
 }  // namespace kiln

@@ -228,8 +228,15 @@ public:
 
     // --- The frame
     void frame(double dt);
-    // Called once per frame after the scene load, for the backends.
-    std::function<void()> after_frame;
+    // Work a backend does after every frame, once the scene load is done:
+    // bringing its own services up to game time, drawing, watching. Hooks run
+    // in the order added; one added during a frame first runs on the next.
+    // The handle removes the hook again (a no-op when it is already gone).
+    struct AfterFrameHandle {
+        std::uint64_t id = 0;
+    };
+    AfterFrameHandle add_after_frame(std::function<void()> hook);
+    void remove_after_frame(AfterFrameHandle handle);
 
     // Ids of the behaviours holding the current grab, for tests and snapshots.
     ObjectId grabbed_object() const { return grab_object_; }
@@ -265,6 +272,7 @@ private:
     void run_routines();
     void run_delayed();
     void run_animators();
+    void run_after_frame();
     void flush_destroyed();
     void schedule(RoutineSlot& slot);
     void resume(RoutineSlot& slot);
@@ -289,6 +297,15 @@ private:
     std::unique_ptr<Prefs> prefs_;
     SpriteCatalog sprites_;
     TweenService tweens_;
+
+    struct AfterFrameHook {
+        std::uint64_t id;
+        std::function<void()> run;
+        bool removed;
+    };
+    std::vector<AfterFrameHook> after_frame_, hooks_added_;
+    std::uint64_t next_hook_id_ = 1;
+    bool running_hooks_ = false;
 
     std::vector<SceneInfo> catalogue_;
     SceneSource source_;

@@ -3,8 +3,8 @@
 #include <exception>
 #include <utility>
 
-#include "game/shell/prefs_keys.h"
-#include "game/shell/store_link.h"
+#include "game/common/prefs_keys.h"
+#include "game/common/store_link.h"
 
 namespace kiln::game {
 

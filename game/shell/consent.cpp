@@ -1,7 +1,7 @@
 #include "game/shell/consent.h"
 
 #include "game/ads/mob_ads_network.h"
-#include "game/shell/prefs_keys.h"
+#include "game/common/prefs_keys.h"
 
 namespace kiln::game {
 

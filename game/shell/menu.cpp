@@ -2,8 +2,8 @@
 
 #include "game/ads/mob_ads_network.h"
 #include "game/shell/game_state.h"
-#include "game/shell/prefs_keys.h"
-#include "game/shell/store_link.h"
+#include "game/common/prefs_keys.h"
+#include "game/common/store_link.h"
 
 namespace kiln::game {
 

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "game/game.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/sprite_manifest.h"
 
@@ -17,9 +16,9 @@ bool read_text_file(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
-bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const Options& options,
+bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameDescription& game, const Options& options,
                   const GameSetup& setup, std::string& start, std::string& error) {
-    game::add_catalogue(engine);
+    if (game.add_catalogue) game.add_catalogue(engine);
 
     // Sprite sizes and clip lengths, so that colliders and timed sounds agree
     // between the window and headless runs.

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "platform/data/options.h"
+#include "platform/game_description.h"
 
 namespace kiln::data {
 
@@ -22,11 +23,11 @@ struct GameSetup {
     bool report_missing_sprites = false;
 };
 
-// Adds the catalogue, loads the manifests (a damaged one is logged and the
+// Adds the game's catalogue, loads the manifests (a damaged one is logged and the
 // run goes on) and sets the scene source. With `--scene-file` that file plays
 // as the catalogue scene "test". Sets `start` to the scene to load first;
 // false with `error` when that scene is not in the catalogue.
-bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const Options& options,
+bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameDescription& game, const Options& options,
                   const GameSetup& setup, std::string& start, std::string& error);
 
 }  // namespace kiln::data

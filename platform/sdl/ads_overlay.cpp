@@ -1,7 +1,6 @@
 #include "platform/sdl/ads_overlay.h"
 
-#include "engine/ads_test_network.h"
-#include "platform/headless/game_hooks.h"
+#include <algorithm>
 
 namespace kiln::sdl {
 
@@ -36,9 +35,7 @@ class AdsOverlay : public Overlay {
 public:
     explicit AdsOverlay(ads::TestAdNetwork& net) : net_(net) {}
 
-    void draw(SDL_Renderer* r, Engine& engine) override {
-        // The network catches up with the frame's game time before it is drawn.
-        net_.update(engine.time());
+    void draw(SDL_Renderer* r, Engine&) override {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
         for (const auto& b : net_.banners()) {
             if (!b.drawn()) continue;
@@ -86,10 +83,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Overlay> make_ads_overlay(Engine&, const Options&) {
-    ads::TestAdNetwork* net = headless::test_ad_network();
-    if (!net) return nullptr;
-    return std::make_unique<AdsOverlay>(*net);
-}
+std::unique_ptr<Overlay> make_ads_overlay(ads::TestAdNetwork& network) { return std::make_unique<AdsOverlay>(network); }
 
 }  // namespace kiln::sdl

@@ -1,17 +1,16 @@
 // The test ad network drawn over the game: banners as strips at their places
 // and sizes, a full-screen ad as a panel with a close button that the player
-// presses. While a full-screen ad is up it takes every press.
+// presses. While a full-screen ad is up it takes every press. Drawing only
+// reads the network; the run brings it up to game time after every frame.
 #pragma once
 
 #include <memory>
 
-#include "engine/engine.h"
-#include "platform/data/options.h"
+#include "platform/ads/test_network.h"
 #include "platform/sdl/overlay.h"
 
 namespace kiln::sdl {
 
-// Null when the run has no test ad network.
-std::unique_ptr<Overlay> make_ads_overlay(Engine& engine, const Options& options);
+std::unique_ptr<Overlay> make_ads_overlay(ads::TestAdNetwork& network);
 
 }  // namespace kiln::sdl

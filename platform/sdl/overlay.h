@@ -7,12 +7,8 @@
 // ad's close button): when pointer() returns true for a Down, that press is
 // the overlay's through its Up and the game never sees it.
 //
-// The window adds the overlays it is given through Window::add_overlay, and
-// one made by make_ads_overlay() when platform/sdl/ads_overlay.h exists:
-//
-//   namespace kiln::sdl {
-//   std::unique_ptr<Overlay> make_ads_overlay(Engine& engine, const Options& options);
-//   }
+// The window draws the overlays it is given through Window::add_overlay, in
+// the order given. Drawing reads state and never changes it.
 #pragma once
 
 #include <SDL.h>

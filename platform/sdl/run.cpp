@@ -1,6 +1,7 @@
 // `kiln` in a window: the same engine set-up and frame order as the headless
-// driver, with the window's input, sound and drawing. With --script the
-// headless driver plays the script and the window shows every frame.
+// run, with the window's input, sound and drawing. With --script the script
+// player plays the script at its fixed step, the window shows every frame, and
+// the trace and dump are written as a headless run writes them.
 #include <sys/resource.h>
 
 #include <SDL.h>
@@ -17,18 +18,13 @@
 #include <thread>
 
 #include "engine/prefs.h"
-#include "game/game.h"
+#include "platform/ads/ad_session.h"
 #include "platform/data/game_setup.h"
-#include "platform/headless/driver.h"
-#include "platform/headless/hooks.h"
-#include "platform/headless/script.h"
+#include "platform/play/outputs.h"
+#include "platform/play/player.h"
+#include "platform/sdl/ads_overlay.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/window.h"
-
-#if __has_include("platform/sdl/ads_overlay.h")
-#include "platform/sdl/ads_overlay.h"
-#define KILN_ADS_OVERLAY 1
-#endif
 
 namespace kiln::sdl {
 
@@ -66,7 +62,7 @@ struct Stats {
 
 }  // namespace
 
-int run(const Options& options, const char* argv0) {
+int run(const Options& options, const char* argv0, const GameDescription& game) {
     Stats stats;
     const bool want_stats = [] {
         const char* s = std::getenv("KILN_WINDOW_STATS");
@@ -75,25 +71,23 @@ int run(const Options& options, const char* argv0) {
     std::string assets = find_assets_dir(options, argv0);
     std::string built = find_built_assets_dir(options, argv0);
 
-    headless::Script script;
-    if (!options.script.empty()) {
-        std::string text, error;
-        std::string name = options.script == "-" ? "<stdin>" : options.script;
-        bool ok = options.script == "-" ? static_cast<bool>(std::getline(std::cin, text, '\0')) || !text.empty()
-                                        : data::read_text_file(options.script, text);
-        if (!ok) {
-            std::cerr << "kiln: cannot read script " << name << "\n";
-            return headless::kExitUsage;
-        }
-        if (!headless::parse_script(text, name, script, error)) {
-            std::cerr << "kiln: " << error << "\n";
-            return headless::kExitUsage;
-        }
+    play::Script script;
+    std::string error;
+    if (!play::load_script(options.script, script, error)) {
+        std::cerr << "kiln: " << error << "\n";
+        return play::kExitUsage;
+    }
+    const bool scripted = !options.script.empty();
+    play::RunOutputs outputs;
+    if (scripted && !outputs.open(options, error)) {
+        std::cerr << "kiln: " << error << "\n";
+        return play::kExitUsage;
     }
 
     // The registry outlives the engine: scene loads made during the run read it.
     BehaviourRegistry registry;
-    game::register_behaviours(registry);
+    if (game.register_behaviours) game.register_behaviours(registry);
+    ads::AdSession ads;  // the ad client outlives the engine
     Engine engine;
     engine.log().add_sink([](const LogLine& l) {
         std::cerr << (l.level == LogLevel::Error ? "error: " : "") << l.msg << "\n";
@@ -103,7 +97,6 @@ int run(const Options& options, const char* argv0) {
     WindowSettings ws;
     ws.sprites_dir = built + "/sprites";
     ws.font_file = assets + "/fonts/DejaVuSans-Bold.ttf";
-    std::string error;
     bool no_display = false;
     if (!window.open(ws, engine.log(), error, no_display)) {
         if (no_display)
@@ -118,11 +111,11 @@ int run(const Options& options, const char* argv0) {
     engine.random().reseed(options.seed);
     engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
     std::string start;
-    if (!data::prepare_game(engine, registry, options,
+    if (!data::prepare_game(engine, registry, game, options,
                             {.assets = assets, .built_assets = built, .report_missing_sprites = true}, start,
                             error)) {
         std::cerr << "kiln: " << error << "\n";
-        return headless::kExitUsage;
+        return play::kExitUsage;
     }
 
     SdlAudio audio(assets + "/sounds", engine.log());
@@ -130,18 +123,25 @@ int run(const Options& options, const char* argv0) {
         engine.set_audio(&audio);
     else  // the engine's own timed audio keeps is_playing right, silently
         engine.log().error(LogItem::Audio, "no audio device (" + error + "); playing without sound");
+    // A script plays on game time alone, real-time waits included, so that it
+    // gives the same run in a window, paced or not, as headless.
     SdlClock clock;
-    engine.set_real_clock(&clock);
+    if (!scripted) engine.set_real_clock(&clock);
     engine.set_input(&window.input());
     engine.set_device(&window);
-    if (headless::hooks().setup_ads) headless::hooks().setup_ads(engine, options.ads);
-#ifdef KILN_ADS_OVERLAY
-    if (auto overlay = make_ads_overlay(engine, options)) window.add_overlay(std::move(overlay));
-#endif
+    // A scripted run traces from its first scene on, as a headless run does.
+    play::TraceWriter trace(engine);
+    if (scripted) {
+        trace.set_output(outputs.trace());
+        engine.set_trace(&trace);
+    }
+    ads.start(engine, options.ads);
+    window.add_overlay(make_ads_overlay(*ads.network()));
 
     if (!engine.load_scene_now(start)) {
         std::cerr << "kiln: scene \"" << start << "\" failed to load: " << engine.scene_error() << "\n";
-        return headless::kExitSceneFailed;
+        engine.set_trace(nullptr);
+        return play::kExitSceneFailed;
     }
 
     auto shots = options.screenshots;
@@ -185,14 +185,12 @@ int run(const Options& options, const char* argv0) {
         }
     };
 
-    if (!options.script.empty()) {
-        // The headless driver plays the script at its fixed step; the window shows each frame.
-        headless::TraceWriter trace(engine);
-        engine.set_trace(&trace);
-        headless::HeadlessDevice device;
+    if (scripted) {
+        // The script player plays the script at its fixed step; the window shows each frame.
+        play::ScriptedDevice device;
         device.network_ = options.network;
-        headless::Driver driver(engine, trace, device, options.fps.value_or(60));
-        engine.after_frame = [&] {
+        play::Player player(engine, trace, device, options.fps.value_or(60), {.game = &game, .ads = ads.network()});
+        auto shown = engine.add_after_frame([&] {
             show();
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
@@ -202,10 +200,11 @@ int run(const Options& options, const char* argv0) {
                     window.handle(e, engine);
             }
             if (stop) device.quit_ = true;
-        };
-        auto result = driver.run(script, options.seconds.value_or(0.0));
-        engine.after_frame = nullptr;
+        });
+        auto result = player.run(script, options.seconds.value_or(0.0));
+        engine.remove_after_frame(shown);
         engine.set_trace(nullptr);
+        outputs.finish(player.snapshots());
         if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
         if (result.code != 0) code = result.code;
     } else {

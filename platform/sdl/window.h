@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "platform/data/options.h"
+#include "platform/game_description.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/overlay.h"
 #include "platform/sdl/renderer.h"
@@ -19,7 +20,7 @@
 namespace kiln::sdl {
 
 // `kiln` without --headless. Returns the process exit code.
-int run(const Options& options, const char* argv0);
+int run(const Options& options, const char* argv0, const GameDescription& game);
 
 struct WindowSettings {
     int width = 1280, height = 720;

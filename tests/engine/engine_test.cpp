@@ -443,5 +443,31 @@ TEST(SpriteAnimation, FramesFollowTheClockAndAFinishedClipRunsItsOneHandler) {
     EXPECT_EQ(hat.sprite()->name, held);
 }
 
+// Several backends' services share the end of the frame: each hook runs once
+// per frame in the order added, after the scene load; one added during the
+// hooks first runs on the next frame, and removal (also of itself, while it
+// runs) takes effect at once.
+TEST(AfterFrame, HooksRunInOrderAndMayAddOrRemoveHooks) {
+    Engine e;
+    std::string seen;
+    Engine::AfterFrameHandle b{}, late{};
+    e.add_after_frame([&] { seen += "a"; });
+    b = e.add_after_frame([&] {
+        seen += "b";
+        if (e.frame_count() == 1) late = e.add_after_frame([&] { seen += "L"; });
+        if (e.frame_count() == 2) e.remove_after_frame(b);
+    });
+    e.add_after_frame([&] {
+        seen += "c";
+        if (e.frame_count() == 3) e.remove_after_frame(late);
+    });
+    for (int i = 0; i < 4; ++i) {
+        e.frame(0.1);
+        seen += "|";
+    }
+    EXPECT_EQ(seen, "abc|abcL|ac|ac|");  // L, removed by c in frame 3, does not run after it
+    e.remove_after_frame(late);  // already gone: nothing happens
+}
+
 }  // namespace
 }  // namespace kiln

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ads_test_network.h"
+#include "platform/ads/test_network.h"
 
 namespace kiln::ads {
 namespace {

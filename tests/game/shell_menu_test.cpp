@@ -2,7 +2,7 @@
 // the privacy popup and the banner, the store link and the small buttons.
 #include <gtest/gtest.h>
 
-#include "game/shell/prefs_keys.h"
+#include "game/common/prefs_keys.h"
 #include "tests/game/shell_scenes.h"
 #include "tests/game/shell_world.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ads_test_network.h"
+#include "platform/ads/test_network.h"
 #include "engine/engine.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/game.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "platform/headless/driver.h"
+#include "platform/play/player.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/letterbox.h"
 
@@ -63,7 +63,7 @@ const Vec2 kPath[] = {{640, 360}, {680, 350}, {720, 340}, {760, 330}};
 
 std::vector<std::string> headless_drag() {
     Scene s;
-    headless::ScriptedInput finger;
+    play::ScriptedInput finger;
     s.engine.set_input(&finger);
     finger.finger_down = true;
     finger.position = kPath[0];

@@ -9,25 +9,12 @@ kiln=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-cat >"$tmp/script" <<'SCRIPT'
-tap @PrivacyOk
-wait 4
-tap @play
-until scene Scene2 6
-# Scene2's next, delivered as a tween's completion step.
-tween Scene2 move time=0.01 then=next
-until scene loading 1
-until log "Ads Play" 3
-wait 0.1
-dump ad
-ad close
-dump closed
-SCRIPT
+script=$(dirname "$0")/ads_level_change.play
 
 for mode in fill fail none; do
-  "$kiln" --headless --ads $mode --script "$tmp/script" --dump "$tmp/$mode.json" --trace "$tmp/$mode.trace"
+  "$kiln" --headless --ads $mode --script "$script" --dump "$tmp/$mode.json" --trace "$tmp/$mode.trace"
 done
-"$kiln" --headless --ads fill --script "$tmp/script" --trace "$tmp/again.trace" >/dev/null
+"$kiln" --headless --ads fill --script "$script" --trace "$tmp/again.trace" >/dev/null
 cmp -s "$tmp/fill.trace" "$tmp/again.trace" || { echo "two runs of the same script traced differently"; exit 1; }
 
 python3 - "$tmp" <<'PY'

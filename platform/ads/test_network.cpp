@@ -1,7 +1,7 @@
 // The in-process test ad network: records for every view and full-screen ad,
 // a list of pending loads ordered by due time, and the gated worker threads of
 // initialisations under way.
-#include "engine/ads_test_network.h"
+#include "platform/ads/test_network.h"
 
 #include <algorithm>
 #include <condition_variable>

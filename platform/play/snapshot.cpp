@@ -1,21 +1,38 @@
-#include "platform/headless/snapshot.h"
+#include "platform/play/snapshot.h"
 
 #include <type_traits>
 #include <variant>
 
-#include "platform/headless/hooks.h"
+namespace kiln::play {
 
-#if __has_include("game/shell/game_state.h")
-#include "game/shell/game_state.h"
-#define KILN_SNAPSHOT_GAME_STATE 1
-#endif
+namespace {
 
-namespace kiln::headless {
-
-Hooks& hooks() {
-    static Hooks h;
-    return h;
+// The test ad network's state, with the ad manager's part after "mode".
+Json ads_json(ads::TestAdNetwork& net, const GameDescription* game) {
+    Json j = Json::object();
+    j["mode"] = ads::fill_mode_name(net.settings().mode);
+    if (game && game->snapshot_ad_manager) game->snapshot_ad_manager(j);
+    Json banners = Json::array();
+    for (const auto& b : net.banners()) {
+        ads::ScreenRect r = ads::banner_rect(b.size, b.position);
+        banners.push_back({{"id", b.id},
+                           {"unit", b.unit},
+                           {"size", ads::banner_size_name(b.size)},
+                           {"position", ads::ad_position_name(b.position)},
+                           {"loaded", b.loaded},
+                           {"visible", b.visible},
+                           {"rect", Json::array({num(r.x), num(r.y), num(r.w), num(r.h)})}});
+    }
+    j["banners"] = std::move(banners);
+    if (auto s = net.showing())
+        j["showing"] = {{"id", s->id}, {"unit", s->unit}, {"kind", s->rewarded ? "rewarded" : "interstitial"}};
+    else
+        j["showing"] = nullptr;
+    j["pendingLoads"] = net.pending_loads();
+    return j;
 }
+
+}  // namespace
 
 Json field_json(const FieldValue& v) {
     return std::visit(
@@ -83,7 +100,7 @@ Json object_json(Engine& engine, SceneObject& o) {
     return j;
 }
 
-Json snapshot(Engine& engine, std::string_view label) {
+Json snapshot(Engine& engine, std::string_view label, const SnapshotExtras& extras) {
     Json s;
     s["label"] = label;
     s["t"] = game_time(engine.time());
@@ -91,29 +108,12 @@ Json snapshot(Engine& engine, std::string_view label) {
     Json objects = Json::array();
     for (SceneObject* o : engine.hierarchy()) objects.push_back(object_json(engine, *o));
     s["objects"] = std::move(objects);
-#ifdef KILN_SNAPSHOT_GAME_STATE
-    // The record is made on first use; a snapshot does not make it.
-    if (game::GameManager::exists()) {
-        Json gm;
-        game::GameManager::Instance().visit([&](const char* name, const auto& value) {
-            gm[name] = field_json(FieldValue{value});
-        });
-        s["gameManager"] = std::move(gm);
-    } else {
-        s["gameManager"] = nullptr;
-    }
-    s["loading"] = Json{{"SceneName", game::LoadingSlots::SceneName},
-                        {"loading_bool", game::LoadingSlots::loading_bool}};
-#endif
-    if (hooks().add_game_state) hooks().add_game_state(engine, s);
+    if (extras.game && extras.game->snapshot_game_state) extras.game->snapshot_game_state(engine, s);
     Json prefs = Json::object();
     for (const auto& [k, v] : engine.prefs().all()) prefs[k] = v;
     s["prefs"] = std::move(prefs);
-    if (hooks().ads_state) {
-        Json ads = hooks().ads_state(engine);
-        if (!ads.is_null()) s["ads"] = std::move(ads);
-    }
+    if (extras.ads) s["ads"] = ads_json(*extras.ads, extras.game);
     return s;
 }
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

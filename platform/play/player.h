@@ -1,5 +1,7 @@
-// The headless driver: runs the engine at a fixed step with no window and no
-// sound device, plays an input script, and collects snapshots.
+// The script player: runs the engine at a fixed step, plays an input script
+// with a scripted finger and back key, and collects snapshots. Both backends
+// use it: the headless run, and the window with --script, which shows every
+// frame the player runs.
 //
 // Input conventions. The script's finger is touch finger id 0 (the device
 // reports multi-touch). Each command that changes the finger takes frames:
@@ -19,19 +21,19 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "platform/data/options.h"
-#include "platform/headless/json_out.h"
-#include "platform/headless/script.h"
-#include "platform/headless/trace.h"
+#include "platform/play/json_out.h"
+#include "platform/play/script.h"
+#include "platform/play/snapshot.h"
+#include "platform/play/trace.h"
 
-namespace kiln::headless {
+namespace kiln::play {
 
-// Exit codes of a headless run.
+// Exit codes of a scripted run.
 inline constexpr int kExitOk = 0, kExitUsage = 2, kExitTimeout = 3, kExitSceneFailed = 4;
 
-// The device as a headless run sees it: links are only traced, quit ends the
+// The device as a scripted run sees it: links are only traced, quit ends the
 // run, reachability is what the options and the script say.
-class HeadlessDevice : public Device {
+class ScriptedDevice : public Device {
 public:
     void open_link(std::string_view) override {}
     void quit() override { quit_ = true; }
@@ -61,10 +63,12 @@ struct RunResult {
     std::string message;  // empty when the run ended normally
 };
 
-class Driver {
+class Player {
 public:
-    // The engine must already carry `trace` as its sink and have its first scene.
-    Driver(Engine& engine, TraceWriter& trace, HeadlessDevice& device, int fps);
+    // The engine must already carry `trace` as its sink and have its first
+    // scene. `extras` says what the snapshots add and which test ad network
+    // the script's `ad close` reaches.
+    Player(Engine& engine, TraceWriter& trace, ScriptedDevice& device, int fps, SnapshotExtras extras = {});
 
     // Plays the script, then `after_seconds` more; a quit ends the run early.
     RunResult run(const Script& script, double after_seconds);
@@ -85,7 +89,8 @@ private:
 
     Engine& engine_;
     TraceWriter& trace_;
-    HeadlessDevice& device_;
+    ScriptedDevice& device_;
+    SnapshotExtras extras_;
     ScriptedInput input_;
     int fps_;
     double dt_;
@@ -94,8 +99,4 @@ private:
     bool ended_ = false;  // a quit or a failed scene load stops the run
 };
 
-// The whole headless run for `kiln --headless`: sets up the engine from the
-// options, runs, writes the trace and the dump, and returns the exit code.
-int run_headless(const Options& options, const char* argv0);
-
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -7,7 +7,7 @@
 
 #include "engine/math.h"
 
-namespace kiln::headless {
+namespace kiln::play {
 
 using Json = nlohmann::ordered_json;
 
@@ -17,4 +17,4 @@ Json vec(Vec3 v);
 Json vec(Vec2 v);
 Json colour(Color c);
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -1,4 +1,4 @@
-// The headless driver's script parser and its frame-by-frame conventions:
+// The script player's parser and its frame-by-frame conventions:
 // finger phases, the back key, `until` counting only what follows it.
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/driver.h"
-#include "platform/headless/script.h"
-#include "platform/headless/snapshot.h"
-#include "platform/headless/trace.h"
+#include "platform/play/player.h"
+#include "platform/play/script.h"
+#include "platform/play/snapshot.h"
+#include "platform/play/trace.h"
 
-namespace kiln::headless {
+namespace kiln::play {
 namespace {
 
 // --- parser ------------------------------------------------------------------------
@@ -149,7 +149,7 @@ const BehaviourClass& Watcher::klass() {
     return c;
 }
 
-class DriverTest : public ::testing::Test {
+class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_seen = &seen;
@@ -180,25 +180,25 @@ protected:
     Engine engine;
     TraceWriter trace{engine};
     std::ostringstream out;
-    HeadlessDevice device;
-    Driver driver{engine, trace, device, 60};
+    ScriptedDevice device;
+    Player driver{engine, trace, device, 60};
     Script script;
     Watcher* watcher = nullptr;
     std::vector<std::string> seen;
 };
 
 // 0 Began, 1 Moved, 2 Stationary, 3 Ended, - no touch.
-TEST_F(DriverTest, FingerPhasesOneFrameEach) {
+TEST_F(PlayerTest, FingerPhasesOneFrameEach) {
     RunResult r = play("press 0 0\nwait 0.05\nmove 1 1 0.05\nrelease\nwait 0.0167\ntap @thing\n"
                        "drag @thing 0 0 0.0167\n");
     EXPECT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(phases(), "0 2 2 2 1 1 1 3 - 0 2 3 0 1 2 3 ");
 }
 
-TEST_F(DriverTest, MoveGoesInAStraightLineOnePositionPerFrame) {
+TEST_F(PlayerTest, MoveGoesInAStraightLineOnePositionPerFrame) {
     Vec2 a = engine.world_to_screen({0, 0, 0}), b = engine.world_to_screen({2, 1, 0});
     std::vector<Vec2> at;
-    engine.after_frame = [&] { at.push_back(engine.input().touches.at(0).position); };
+    engine.add_after_frame([&] { at.push_back(engine.input().touches.at(0).position); });
     RunResult r = play("press 0 0\nmove @thing 0.05\n");
     ASSERT_EQ(r.code, 0) << r.message;
     ASSERT_EQ(at.size(), 4u);
@@ -208,14 +208,14 @@ TEST_F(DriverTest, MoveGoesInAStraightLineOnePositionPerFrame) {
     EXPECT_EQ(at[3], b);
 }
 
-TEST_F(DriverTest, BackKeyHeldForItsTime) {
+TEST_F(PlayerTest, BackKeyHeldForItsTime) {
     RunResult r = play("key back\nwait 0.0167\nkey back 0.05\n");
     EXPECT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(phases(), "-B - -B -b -b ");
 }
 
 // A step that ran before `until` started does not satisfy it.
-TEST_F(DriverTest, UntilCountsOnlyWhatFollowsIt) {
+TEST_F(PlayerTest, UntilCountsOnlyWhatFollowsIt) {
     watcher->ping_every = 10;
     RunResult r = play("wait 0.2\nuntil step ping 0.1\n");  // pings at 10 and 20; the next at 30
     EXPECT_EQ(r.code, kExitTimeout);
@@ -223,7 +223,7 @@ TEST_F(DriverTest, UntilCountsOnlyWhatFollowsIt) {
     EXPECT_EQ(engine.frame_count(), 18u);
 }
 
-TEST_F(DriverTest, UntilStopsOnTheFrameItSees) {
+TEST_F(PlayerTest, UntilStopsOnTheFrameItSees) {
     watcher->ping_every = 10;
     RunResult r = play("wait 0.2\nuntil step ping\ndump seen\n");
     ASSERT_EQ(r.code, 0) << r.message;
@@ -232,7 +232,7 @@ TEST_F(DriverTest, UntilStopsOnTheFrameItSees) {
     EXPECT_EQ(driver.snapshots()[1]["label"], "end");
 }
 
-TEST_F(DriverTest, ScriptErrorsAtRunTimeNameTheLine) {
+TEST_F(PlayerTest, ScriptErrorsAtRunTimeNameTheLine) {
     struct Case {
         const char* text;
         const char* message;
@@ -252,8 +252,8 @@ TEST_F(DriverTest, ScriptErrorsAtRunTimeNameTheLine) {
         e.add_scene("t", 0);
         ASSERT_TRUE(e.load_scene_now("t"));
         e.create("thing");
-        HeadlessDevice d;
-        Driver drv{e, t, d, 60};
+        ScriptedDevice d;
+        Player drv{e, t, d, 60};
         Script s;
         std::string error;
         ASSERT_TRUE(parse_script(c.text, "t.play", s, error)) << error;
@@ -264,10 +264,10 @@ TEST_F(DriverTest, ScriptErrorsAtRunTimeNameTheLine) {
     }
 }
 
-TEST_F(DriverTest, QuitEndsTheRunAfterItsFrame) {
-    engine.after_frame = [&] {
+TEST_F(PlayerTest, QuitEndsTheRunAfterItsFrame) {
+    engine.add_after_frame([&] {
         if (engine.frame_count() == 3) engine.quit();
-    };
+    });
     RunResult r = play("wait 1\ndump never\n", 5);
     EXPECT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(engine.frame_count(), 3u);
@@ -275,7 +275,7 @@ TEST_F(DriverTest, QuitEndsTheRunAfterItsFrame) {
     EXPECT_NE(out.str().find("\"ev\":\"quit\""), std::string::npos);
 }
 
-TEST_F(DriverTest, NetworkFollowsTheScript) {
+TEST_F(PlayerTest, NetworkFollowsTheScript) {
     EXPECT_TRUE(engine.network_reachable());
     play("network off\n");
     EXPECT_FALSE(engine.network_reachable());
@@ -283,7 +283,7 @@ TEST_F(DriverTest, NetworkFollowsTheScript) {
     EXPECT_TRUE(engine.network_reachable());
 }
 
-TEST_F(DriverTest, TweenCommandIssuesTheRequest) {
+TEST_F(PlayerTest, TweenCommandIssuesTheRequest) {
     RunResult r = play("tween thing move x=4 time=0.1 ease=linear then=ping to=watcher\nuntil step ping 1\n");
     ASSERT_EQ(r.code, 0) << r.message;
     EXPECT_FLOAT_EQ(engine.find("thing")->position().x, 4);
@@ -293,7 +293,7 @@ TEST_F(DriverTest, TweenCommandIssuesTheRequest) {
 }
 
 // Snapshot values: floats in shortest form, behaviours with their fields.
-TEST_F(DriverTest, SnapshotFields) {
+TEST_F(PlayerTest, SnapshotFields) {
     SceneObject& thing = *engine.find("thing");
     thing.set_local_scale({0.1f, 1, 1});
     thing.set_local_rotation({0, 0, -90});
@@ -313,4 +313,4 @@ TEST_F(DriverTest, SnapshotFields) {
 }
 
 }  // namespace
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -1,10 +1,10 @@
-#include "platform/headless/json_out.h"
+#include "platform/play/json_out.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 
-namespace kiln::headless {
+namespace kiln::play {
 
 Json num(float v) {
     if (!std::isfinite(v)) return nullptr;  // JSON has no NaN or infinity
@@ -28,4 +28,4 @@ Json vec(Vec3 v) { return Json::array({num(v.x), num(v.y), num(v.z)}); }
 Json vec(Vec2 v) { return Json::array({num(v.x), num(v.y)}); }
 Json colour(Color c) { return Json::array({num(c.r), num(c.g), num(c.b), num(c.a)}); }
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

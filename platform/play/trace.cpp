@@ -1,8 +1,8 @@
-#include "platform/headless/trace.h"
+#include "platform/play/trace.h"
 
 #include "engine/text.h"
 
-namespace kiln::headless {
+namespace kiln::play {
 
 void TraceWriter::await(Await what, std::string text) {
     await_ = what;
@@ -108,4 +108,4 @@ void TraceWriter::quit() {
     write(line("quit"));
 }
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -1,16 +1,16 @@
-// The headless trace: every event the engine reports, one JSON object per
+// The trace of a scripted run: every event the engine reports, one JSON object per
 // line, each starting with "t", "frame", "scene" and "ev". The same sink also
 // watches for what a script's `until` waits for, and notes a quit and a scene
-// that failed to load, so the driver needs no second sink.
+// that failed to load, so the player needs no second sink.
 #pragma once
 
 #include <ostream>
 #include <string>
 
 #include "engine/engine.h"
-#include "platform/headless/json_out.h"
+#include "platform/play/json_out.h"
 
-namespace kiln::headless {
+namespace kiln::play {
 
 enum class Await { Nothing, Step, Scene, Log };
 
@@ -56,4 +56,4 @@ private:
     std::string failure_;
 };
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -1,4 +1,4 @@
-// Input scripts for the headless driver: one command per line, `#` starts a
+// Input scripts for the script player: one command per line, `#` starts a
 // comment. The whole script is read and checked before the run starts, so a
 // bad line never leaves a half-played run behind.
 //
@@ -24,7 +24,7 @@
 #include "engine/math.h"
 #include "engine/tween.h"
 
-namespace kiln::headless {
+namespace kiln::play {
 
 // A place on the screen as a script names it: world x y, or an object's position.
 struct Place {
@@ -61,4 +61,4 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
 // Frames that `seconds` of game time take at `fps`, rounded to the nearest frame.
 long long frames_for(double seconds, int fps);
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

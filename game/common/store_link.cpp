@@ -1,4 +1,4 @@
-#include "game/shell/store_link.h"
+#include "game/common/store_link.h"
 
 namespace kiln::game {
 

@@ -1,20 +1,9 @@
-#include "platform/headless/driver.h"
+#include "platform/play/player.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <iterator>
-#include <memory>
 #include <sstream>
 
-#include "engine/registry.h"
-#include "game/game.h"
-#include "platform/data/game_setup.h"
-#include "platform/headless/hooks.h"
-#include "platform/headless/snapshot.h"
-
-namespace kiln::headless {
+namespace kiln::play {
 
 void ScriptedInput::poll(InputState& state) {
     state.touches.clear();
@@ -27,15 +16,15 @@ void ScriptedInput::poll(InputState& state) {
     state.back_went_down = back_first;
 }
 
-Driver::Driver(Engine& engine, TraceWriter& trace, HeadlessDevice& device, int fps)
-    : engine_(engine), trace_(trace), device_(device), fps_(fps), dt_(1.0 / fps) {
+Player::Player(Engine& engine, TraceWriter& trace, ScriptedDevice& device, int fps, SnapshotExtras extras)
+    : engine_(engine), trace_(trace), device_(device), extras_(extras), fps_(fps), dt_(1.0 / fps) {
     engine_.set_input(&input_);
     engine_.set_device(&device_);
 }
 
-void Driver::add_snapshot(std::string_view label) { snapshots_.push_back(snapshot(engine_, label)); }
+void Player::add_snapshot(std::string_view label) { snapshots_.push_back(snapshot(engine_, label, extras_)); }
 
-Driver::Flow Driver::one_frame() {
+Player::Flow Player::one_frame() {
     if (ended_) return Flow::Stop;
     engine_.frame(dt_);
     if (input_.phase == TouchPhase::Ended) input_.finger_down = false;
@@ -45,13 +34,13 @@ Driver::Flow Driver::one_frame() {
     return ended_ ? Flow::Stop : Flow::Go;
 }
 
-Driver::Flow Driver::frames(long long n) {
+Player::Flow Player::frames(long long n) {
     for (long long i = 0; i < n; ++i)
         if (one_frame() == Flow::Stop) return Flow::Stop;
     return Flow::Go;
 }
 
-Driver::Flow Driver::move_to(Vec2 target, long long n) {
+Player::Flow Player::move_to(Vec2 target, long long n) {
     Vec2 start = input_.position;
     for (long long i = 1; i <= n; ++i) {
         float f = static_cast<float>(static_cast<double>(i) / static_cast<double>(n));
@@ -62,19 +51,19 @@ Driver::Flow Driver::move_to(Vec2 target, long long n) {
     return Flow::Go;
 }
 
-Driver::Flow Driver::fail(const Command& c, int code, std::string msg, RunResult& result) {
+Player::Flow Player::fail(const Command& c, int code, std::string msg, RunResult& result) {
     result.code = code;
     result.message = script_->file + ":" + std::to_string(c.line) + ": " + msg;
     return Flow::Stop;
 }
 
-SceneObject* Driver::object_for(const std::string& name, const Command& c, RunResult& result) {
+SceneObject* Player::object_for(const std::string& name, const Command& c, RunResult& result) {
     SceneObject* o = engine_.find(name);
     if (!o) fail(c, kExitUsage, "no object named \"" + name + "\" in scene \"" + engine_.scene().name + "\"", result);
     return o;
 }
 
-bool Driver::resolve(const Place& p, const Script&, const Command& c, Vec2& screen, RunResult& result) {
+bool Player::resolve(const Place& p, const Script&, const Command& c, Vec2& screen, RunResult& result) {
     Vec3 world{p.x, p.y, 0};
     if (!p.object.empty()) {
         SceneObject* o = object_for(p.object, c, result);
@@ -85,7 +74,7 @@ bool Driver::resolve(const Place& p, const Script&, const Command& c, Vec2& scre
     return true;
 }
 
-Driver::Flow Driver::command(const Command& c, RunResult& result) {
+Player::Flow Player::command(const Command& c, RunResult& result) {
     const Script& s = *script_;
     auto press_at = [&](Vec2 pos) {
         input_.finger_down = true;
@@ -179,7 +168,7 @@ Driver::Flow Driver::command(const Command& c, RunResult& result) {
         }
 
         case Op::AdClose:
-            if (!(hooks().close_ad && hooks().close_ad(engine_))) engine_.log().info("ad close: no full-screen ad on screen");
+            if (!(extras_.ads && extras_.ads->close_full_screen())) engine_.log().info("ad close: no full-screen ad on screen");
             return Flow::Go;
 
         case Op::Network:
@@ -219,7 +208,7 @@ Driver::Flow Driver::command(const Command& c, RunResult& result) {
     return Flow::Go;
 }
 
-RunResult Driver::run(const Script& script, double after_seconds) {
+RunResult Player::run(const Script& script, double after_seconds) {
     script_ = &script;
     RunResult result;
     const Command* current = nullptr;
@@ -241,91 +230,4 @@ RunResult Driver::run(const Script& script, double after_seconds) {
     return result;
 }
 
-// --- the whole run --------------------------------------------------------------
-
-namespace {
-
-bool read_all(std::istream& in, std::string& out) {
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
-int usage_error(const std::string& msg) {
-    std::cerr << "kiln: " << msg << "\n";
-    return kExitUsage;
-}
-
-}  // namespace
-
-int run_headless(const Options& options, const char* argv0) {
-    Script script;
-    if (!options.script.empty()) {
-        std::string text;
-        std::string name = options.script == "-" ? "<stdin>" : options.script;
-        bool ok = options.script == "-" ? read_all(std::cin, text) : data::read_text_file(options.script, text);
-        if (!ok) return usage_error("cannot read script " + name);
-        std::string error;
-        if (!parse_script(text, name, script, error)) return usage_error(error);
-    }
-    double after = options.seconds.value_or(options.script.empty() ? 10.0 : 0.0);
-    int fps = options.fps.value_or(60);
-
-    std::ofstream trace_file;
-    std::ostream* trace_out = nullptr;
-    if (options.trace == "-") {
-        trace_out = &std::cout;
-    } else if (!options.trace.empty()) {
-        trace_file.open(options.trace, std::ios::binary | std::ios::trunc);
-        if (!trace_file) return usage_error("cannot write trace file " + options.trace);
-        trace_out = &trace_file;
-    }
-    std::ofstream dump_file;
-    std::ostream* dump_out = nullptr;
-    if (options.dump == "-") {
-        dump_out = &std::cout;
-    } else if (!options.dump.empty()) {
-        dump_file.open(options.dump, std::ios::binary | std::ios::trunc);
-        if (!dump_file) return usage_error("cannot write dump file " + options.dump);
-        dump_out = &dump_file;
-    }
-
-    // The registry outlives the engine: scene loads made during the run read it.
-    BehaviourRegistry registry;
-    game::register_behaviours(registry);
-    Engine engine;
-    TraceWriter trace(engine);
-    trace.set_output(trace_out);
-    engine.set_trace(&trace);
-    HeadlessDevice device;
-    device.network_ = options.network;
-    engine.set_device(&device);
-    engine.random().reseed(options.seed);
-    if (!options.prefs.empty()) engine.set_prefs(std::make_unique<Prefs>(options.prefs, &engine.log()));
-    std::string start, error;
-    if (!data::prepare_game(engine, registry, options,
-                            {.assets = find_assets_dir(options, argv0),
-                             .built_assets = find_built_assets_dir(options, argv0)},
-                            start, error))
-        return usage_error(error);
-    if (hooks().setup_ads) hooks().setup_ads(engine, options.ads);
-
-    Driver driver(engine, trace, device, fps);
-    RunResult result;
-    if (!engine.load_scene_now(start)) {
-        result.code = kExitSceneFailed;
-        result.message = "scene \"" + start + "\" failed to load: " + engine.scene_error();
-        driver.add_snapshot("end");
-    } else {
-        result = driver.run(script, after);
-    }
-
-    if (trace_out) trace_out->flush();
-    if (dump_out) {
-        *dump_out << driver.snapshots().dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
-        dump_out->flush();
-    }
-    if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
-    return result.code;
-}
-
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -1,11 +1,11 @@
-#include "platform/headless/script.h"
+#include "platform/play/script.h"
 
 #include <charconv>
 #include <cmath>
 #include <set>
 #include <system_error>
 
-namespace kiln::headless {
+namespace kiln::play {
 
 namespace {
 
@@ -368,4 +368,4 @@ bool parse_script(std::string_view text, const std::string& file, Script& out, s
     return true;
 }
 
-}  // namespace kiln::headless
+}  // namespace kiln::play

@@ -1,0 +1,26 @@
+// The game as a backend sees it: a plain description that app/ fills in, so
+// that the platform runs a game without knowing one. Every part may be left
+// empty; an empty part is skipped (no behaviours, no catalogue, no extra
+// snapshot sections).
+#pragma once
+
+#include <functional>
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "platform/play/json_out.h"
+
+namespace kiln {
+
+struct GameDescription {
+    // Registers every behaviour class that a scene file may name.
+    std::function<void(BehaviourRegistry&)> register_behaviours;
+    // Adds the scene catalogue.
+    std::function<void(Engine&)> add_catalogue;
+    // Adds the game-wide sections of a snapshot, after "objects".
+    std::function<void(Engine&, play::Json& snapshot)> snapshot_game_state;
+    // Adds the ad manager's part of a snapshot's "ads", after "mode".
+    std::function<void(play::Json& ads)> snapshot_ad_manager;
+};
+
+}  // namespace kiln

@@ -1,0 +1,68 @@
+#include "platform/headless/run.h"
+
+#include <iostream>
+#include <memory>
+
+#include "engine/prefs.h"
+#include "platform/ads/ad_session.h"
+#include "platform/data/game_setup.h"
+#include "platform/play/outputs.h"
+#include "platform/play/player.h"
+
+namespace kiln::headless {
+
+namespace {
+
+int usage_error(const std::string& msg) {
+    std::cerr << "kiln: " << msg << "\n";
+    return play::kExitUsage;
+}
+
+}  // namespace
+
+int run_headless(const Options& options, const char* argv0, const GameDescription& game) {
+    play::Script script;
+    std::string error;
+    if (!play::load_script(options.script, script, error)) return usage_error(error);
+    double after = options.seconds.value_or(options.script.empty() ? 10.0 : 0.0);
+    int fps = options.fps.value_or(60);
+    play::RunOutputs outputs;
+    if (!outputs.open(options, error)) return usage_error(error);
+
+    // The registry outlives the engine: scene loads made during the run read it.
+    BehaviourRegistry registry;
+    if (game.register_behaviours) game.register_behaviours(registry);
+    ads::AdSession ads;  // the ad client outlives the engine
+    Engine engine;
+    play::TraceWriter trace(engine);
+    trace.set_output(outputs.trace());
+    engine.set_trace(&trace);
+    play::ScriptedDevice device;
+    device.network_ = options.network;
+    engine.set_device(&device);
+    engine.random().reseed(options.seed);
+    if (!options.prefs.empty()) engine.set_prefs(std::make_unique<Prefs>(options.prefs, &engine.log()));
+    std::string start;
+    if (!data::prepare_game(engine, registry, game, options,
+                            {.assets = find_assets_dir(options, argv0),
+                             .built_assets = find_built_assets_dir(options, argv0)},
+                            start, error))
+        return usage_error(error);
+    ads.start(engine, options.ads);
+
+    play::Player player(engine, trace, device, fps, {.game = &game, .ads = ads.network()});
+    play::RunResult result;
+    if (!engine.load_scene_now(start)) {
+        result.code = play::kExitSceneFailed;
+        result.message = "scene \"" + start + "\" failed to load: " + engine.scene_error();
+        player.add_snapshot("end");
+    } else {
+        result = player.run(script, after);
+    }
+
+    outputs.finish(player.snapshots());
+    if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
+    return result.code;
+}
+
+}  // namespace kiln::headless
