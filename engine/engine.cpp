@@ -60,13 +60,14 @@ const SceneInfo* Engine::scene_info(std::string_view name) const {
     return nullptr;
 }
 
-bool Engine::load_scene(std::string_view name) {
+bool Engine::load_scene(std::string_view name, std::string_view fallback) {
     const SceneInfo* info = scene_info(name);
     if (!info) {
         log_.error(LogItem::UnknownScene, "no scene named \"" + std::string(name) + "\" in the catalogue");
         return false;
     }
     pending_load_ = info->name;
+    pending_fallback_ = fallback;
     return true;
 }
 
@@ -771,9 +772,15 @@ void Engine::frame(double dt) {
     run_animators();
     if (destroy_pending_) flush_destroyed();
     if (!pending_load_.empty()) {
-        std::string name;
+        std::string name, fallback;
         name.swap(pending_load_);
-        if (const SceneInfo* info = scene_info(name)) switch_scene(*info);
+        fallback.swap(pending_fallback_);
+        const SceneInfo* info = scene_info(name);
+        if (info && !switch_scene(*info) && !fallback.empty())
+            if (const SceneInfo* back = scene_info(fallback)) {
+                log_.info("scene \"" + info->name + "\" could not start; going to \"" + back->name + "\"");
+                switch_scene(*back);
+            }
     }
     run_after_frame();
 }

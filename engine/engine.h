@@ -129,7 +129,9 @@ public:
     const std::vector<SceneInfo>& catalogue() const { return catalogue_; }
     void set_scene_source(SceneSource s) { source_ = std::move(s); }
     // Asks for a load; it happens after the running frame. False for an unknown name.
-    bool load_scene(std::string_view name);
+    // When the scene then fails to start, `fallback` (a catalogue name) is
+    // loaded in its place, if given; otherwise the running scene goes on.
+    bool load_scene(std::string_view name, std::string_view fallback = {});
     // Loads at once, between frames (the first scene). False when it failed.
     bool load_scene_now(std::string_view name);
     const SceneInfo& scene() const { return scene_; }
@@ -313,6 +315,7 @@ private:
     bool scene_failed_ = false;
     std::string scene_error_;
     std::string pending_load_;
+    std::string pending_fallback_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unordered_map<ObjectId, SceneObject*> by_id_;

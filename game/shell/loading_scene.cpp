@@ -1,6 +1,7 @@
 #include "game/shell/loading_scene.h"
 
 #include "game/ads/mob_ads_network.h"
+#include "game/shell/game_state.h"
 
 namespace kiln::game {
 
@@ -49,7 +50,9 @@ Routine LoadingScene::FillAmount() {
         bar().set_fill(bar().fill() + 0.005f);
         co_await wait(0.01f);
     }
-    engine().load_scene(SceneName);
+    // A level that cannot start sends the child back to the start menu
+    // rather than leaving them in front of a full bar.
+    if (!engine().load_scene(SceneName, "scene1")) go_home(engine());
 }
 
 }  // namespace kiln::game

@@ -25,6 +25,7 @@ void TraceWriter::write(const Json& j) {
 }
 
 void TraceWriter::scene_started(const SceneInfo& s) {
+    started_ = true;
     if (await_ == Await::Scene && iequals(s.name, await_text_)) seen_ = true;
     Json j = line("scene");
     j["name"] = s.name;
@@ -50,7 +51,7 @@ void TraceWriter::unanswered(const SceneObject& o, std::string_view step) {
 }
 
 void TraceWriter::log(const LogLine& l) {
-    if (l.item == LogItem::BadSceneFile || l.item == LogItem::UnknownScene) {
+    if (!started_ && (l.item == LogItem::BadSceneFile || l.item == LogItem::UnknownScene)) {
         if (!failed_) failure_ = l.msg;
         failed_ = true;
     }

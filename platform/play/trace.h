@@ -26,7 +26,8 @@ public:
     bool awaited_seen() const { return seen_; }
 
     bool quit_seen() const { return quit_; }
-    // A scene load that failed (a bad or missing file, an unknown name).
+    // The start scene failed to load (a bad or missing file, an unknown
+    // name). A later load that fails is only an error line: the game goes on.
     bool scene_failed() const { return failed_; }
     const std::string& failure() const { return failure_; }
 
@@ -53,6 +54,7 @@ private:
     bool seen_ = false;
     bool quit_ = false;
     bool failed_ = false;
+    bool started_ = false;  // a scene has started
     std::string failure_;
 };
 

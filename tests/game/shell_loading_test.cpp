@@ -49,6 +49,24 @@ protected:
     bool loading_caption = false, ad_caption = false;
 };
 
+TEST_F(Loading, ALevelThatCannotStartSendsTheChildBackToTheMenu) {
+    for (const std::string target : {"Scene3", "NoSuchScene"}) {
+        SCOPED_TRACE(target);
+        world.broken = {"Scene3"};
+        world.lines.clear();
+        game::go_through_loading(world.engine, target);
+        world.frame();
+        ASSERT_EQ(world.engine.scene().name, "loading");
+        int n = 0;
+        while (world.engine.scene().name == "loading" && n < 1000) world.frame(), ++n;
+        EXPECT_EQ(world.engine.scene().name, "scene1");
+        EXPECT_LT(n, 400);
+        bool named = false;
+        for (const auto& l : world.lines) named = named || (l.level == LogLevel::Error && l.msg.find(target) != std::string::npos);
+        EXPECT_TRUE(named) << "one error line names the scene that failed";
+    }
+}
+
 TEST_F(Loading, PlayFromTheMenuShowsNoInterstitial) {
     int frames = pass("Scene2", true);
     EXPECT_TRUE(loading_caption);

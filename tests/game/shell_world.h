@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,7 @@ struct ShellWorld {
     RecordingDevice device;
     RecordingTrace trace;
     std::map<std::string, Builder> scenes;
+    std::set<std::string> broken;  // scenes whose file fails to load
     std::vector<LogLine> lines;
     // Log lines and ad client operations as they happened, in one order.
     std::vector<std::string> journal;
@@ -88,7 +90,11 @@ struct ShellWorld {
             journal.push_back("ad " + std::string(what) + (detail.empty() ? "" : " " + std::string(detail)));
         });
         game::add_catalogue(engine);
-        engine.set_scene_source([this](Engine&, const SceneInfo& info, std::string&) -> Engine::SceneFactory {
+        engine.set_scene_source([this](Engine&, const SceneInfo& info, std::string& error) -> Engine::SceneFactory {
+            if (broken.contains(info.name)) {
+                error = "assets/scenes/" + info.name + ".json:1:1: broken for the test";
+                return nullptr;
+            }
             auto it = scenes.find(info.name);
             if (it == scenes.end()) return [](Engine&) {};
             return it->second;
