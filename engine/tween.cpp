@@ -3,11 +3,17 @@
 // loop walks the array by index, so a step may issue new requests (appended,
 // not visited until the next frame) or stop tweens (marked dead, removed in
 // one stable pass at the end of the phase).
+//
+// The running loop is the hot path: it reads one 48-byte record per tween,
+// shapes progress with the inline curves, and writes the object's transform
+// directly where the object has no parent (world and local space agree
+// there); the arithmetic is the same in every path, so results agree to the bit.
 #include "engine/tween.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ease.h"
 #include "engine/engine.h"
 #include "engine/object.h"
 
@@ -53,30 +59,49 @@ bool finite_or_zero(float& v) {
 
 }  // namespace
 
-TweenService::TweenService(TweenHost& host) : host_(host) {}
+TweenService::TweenService(TweenHost& host) : host_(host) {
+    names_.emplace_back();  // number 0: no step
+}
 
 void TweenService::reserve(std::size_t n) {
     tweens_.reserve(n);
+    seqs_.reserve(n);
     issued_.reserve(n);
+    waiting_.reserve(n);
 }
 
 int TweenService::count(const SceneObject& object) const { return object.tween_count; }
+
+std::uint32_t TweenService::name_id(const std::string& name) {
+    if (name.empty()) return 0;
+    auto it = name_ids_.find(std::string_view(name));
+    if (it != name_ids_.end()) return it->second;
+    const auto id = static_cast<std::uint32_t>(names_.size());
+    names_.push_back(name);
+    name_ids_.emplace(std::string_view(names_.back()), id);
+    return id;
+}
 
 // --- Verbs ---------------------------------------------------------------------
 
 void TweenService::request(SceneObject& object, const TweenRequest& r, ObjectId receiver) {
     Tween t;
     t.object = &object;
-    t.seq = next_seq_++;
-    t.frame = object.engine().frame_count();
-    t.delay = r.delay > 0 && std::isfinite(r.delay) ? r.delay : 0.0f;
     t.kind = r.kind <= Shake ? r.kind : Move;
     t.ease = r.ease < EaseCurveCount ? r.ease : Linear;
     t.loop = r.loop <= PingPong ? r.loop : LoopNone;
-    t.local = r.local;
+    t.flags = Waiting | (r.local ? LocalSpace : 0);
+    const std::uint64_t seq = next_seq_++;
+    Issued is;
+    is.asked = {r.x, r.y, r.z, r.time, r.speed, r.delay, name_id(r.then), r.kind, r.ease, r.loop, r.local};
+    is.object_id = object.id();
+    is.receiver = receiver;
+    is.frame = object.engine().frame_count();
+    is.delay = r.delay > 0 && std::isfinite(r.delay) ? r.delay : 0.0f;
     tweens_.push_back(t);
-    issued_.push_back({r, object.id(), receiver});
-    note_waiting(t.seq);
+    seqs_.push_back(seq);
+    issued_.push_back(is);
+    note_waiting(seq);
     ++object.tween_count;
     ++live_;
 }
@@ -84,27 +109,27 @@ void TweenService::request(SceneObject& object, const TweenRequest& r, ObjectId 
 void TweenService::stop(SceneObject& object) {
     if (object.tween_count == 0) return;
     for (std::size_t i = 0; i < tweens_.size(); ++i)
-        if (!tweens_[i].dead && tweens_[i].object == &object) kill(i, TweenOp::Stopped);
+        if (!(tweens_[i].flags & Dead) && tweens_[i].object == &object) kill(i, TweenOp::Stopped);
     if (!updating_) compact();
 }
 
 void TweenService::pause(SceneObject& object) {
     if (object.tween_count == 0) return;
     for (Tween& t : tweens_)
-        if (!t.dead && t.object == &object) t.paused = true;
+        if (!(t.flags & Dead) && t.object == &object) t.flags |= Paused;
 }
 
 void TweenService::resume(SceneObject& object) {
     if (object.tween_count == 0) return;
     for (Tween& t : tweens_)
-        if (!t.dead && t.object == &object) t.paused = false;
+        if (!(t.flags & Dead) && t.object == &object) t.flags &= static_cast<std::uint8_t>(~Paused);
 }
 
 void TweenService::forget(SceneObject& object) {
     if (object.tween_count == 0) return;
     for (Tween& t : tweens_)
-        if (!t.dead && t.object == &object) {
-            t.dead = true;
+        if (!(t.flags & Dead) && t.object == &object) {
+            t.flags |= Dead;
             t.object = nullptr;
             --live_;
             ++dead_;
@@ -116,13 +141,13 @@ void TweenService::forget(SceneObject& object) {
 
 void TweenService::clear() {
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
-        if (tweens_[i].dead) continue;
+        if (tweens_[i].flags & Dead) continue;
         // Looked up by id: the object may already be gone when a scene ends.
         if (SceneObject* o = host_.object_by_id(issued_[i].object_id)) {
             o->tween_count = 0;
             for (auto& s : o->running_tween) s = 0;
         }
-        tweens_[i].dead = true;
+        tweens_[i].flags |= Dead;
         tweens_[i].object = nullptr;
     }
     live_ = 0;
@@ -131,6 +156,7 @@ void TweenService::clear() {
         return;
     }
     tweens_.clear();
+    seqs_.clear();
     issued_.clear();
     waiting_.clear();
     dead_ = 0;
@@ -146,7 +172,6 @@ void TweenService::note_waiting(std::uint64_t seq) {
 void TweenService::update(double dt) {
     const double step_dt = dt > 0 && std::isfinite(dt) ? dt : 0.0;
     updating_ = true;
-    if (++phase_ == 0) phase_ = 1;
     // Requests made by completion steps during this phase sit beyond `n`.
     const std::size_t n = tweens_.size();
 
@@ -164,21 +189,21 @@ void TweenService::update(double dt) {
         if (found < 0) continue;
         const auto i = static_cast<std::size_t>(found);
         Tween& t = tweens_[i];
-        if (t.dead || !t.waiting) continue;
+        if ((t.flags & Dead) || !(t.flags & Waiting)) continue;
+        Issued& is = issued_[i];
         bool still = true;
-        if (t.paused) {
-        } else if (t.fresh && t.frame == t.object->engine().frame_count()) {
+        if (t.flags & Paused) {
+        } else if (is.fresh && is.frame == t.object->engine().frame_count()) {
             // A request first counts time in the frame after the one it was made in.
         } else {
-            t.fresh = false;
-            t.counted_phase = phase_;
-            t.waited += step_dt;
-            if (t.waited + kEpsilon >= t.delay) {
-                t.elapsed = std::max(0.0, t.waited - t.delay);
-                t.waited = 0;
-                t.waiting = false;
+            is.fresh = false;
+            is.waited += step_dt;
+            if (is.waited + kEpsilon >= is.delay) {
+                t.elapsed = std::max(0.0, is.waited - is.delay);
+                is.waited = 0;
+                t.flags = static_cast<std::uint8_t>((t.flags & ~Waiting) | Counted);
                 still = false;
-                if (!t.begun) begin(i);
+                if (!is.begun) begin(i);
             }
         }
         if (still) waiting_[keep++] = waiting_[w];
@@ -188,12 +213,25 @@ void TweenService::update(double dt) {
     // Then the running ones advance, in request order.
     for (std::size_t i = 0; i < n; ++i) {
         Tween& t = tweens_[i];
-        if (t.dead || t.paused || t.waiting) continue;
-        if (t.counted_phase != phase_) t.elapsed += step_dt;
-        if (t.elapsed + kEpsilon >= t.duration)
-            end_cycle(i);
+        if (t.flags & kIdle) continue;
+        if (t.flags & Counted)
+            t.flags &= static_cast<std::uint8_t>(~Counted);
         else
-            apply(t, t.elapsed / t.duration);
+            t.elapsed += step_dt;
+        if (t.elapsed + kEpsilon >= t.duration) {
+            end_cycle(i);
+            continue;
+        }
+        const double p = t.elapsed / t.duration;
+        if (t.kind == Shake) {
+            shake(t, p);
+            continue;
+        }
+        const float e = ease_inline(t.ease, static_cast<float>(p));
+        const bool back = t.flags & Reversed;
+        const Vec3& a = back ? t.to : t.from;
+        const Vec3& b = back ? t.from : t.to;
+        write(t, {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e});
     }
     updating_ = false;
     if (dead_ > 0) compact();
@@ -205,10 +243,10 @@ bool TweenService::begin(std::size_t i) {
         SceneObject& o = *t.object;
         if (std::uint64_t other = o.running_tween[t.kind]) {
             std::ptrdiff_t j = find_seq(other);
-            if (j >= 0 && !tweens_[j].dead) {
+            if (j >= 0 && !(tweens_[j].flags & Dead)) {
                 const Issued& a = issued_[j];
                 const Issued& b = issued_[i];
-                if (a.req == b.req && a.object_id == b.object_id && a.receiver == b.receiver) {
+                if (a.asked == b.asked && a.object_id == b.object_id && a.receiver == b.receiver) {
                     kill(i, TweenOp::Dropped);
                     return false;
                 }
@@ -218,9 +256,10 @@ bool TweenService::begin(std::size_t i) {
     }
     Tween& t = tweens_[i];
     SceneObject& o = *t.object;
-    const TweenRequest& r = issued_[i].req;
-    o.running_tween[t.kind] = t.seq;
-    t.begun = true;
+    Issued& is = issued_[i];
+    const Asked& r = is.asked;
+    o.running_tween[t.kind] = seqs_[i];
+    is.begun = true;
 
     t.from = read(t);
     if (t.kind == Shake) {
@@ -237,12 +276,13 @@ bool TweenService::begin(std::size_t i) {
         t.to.z = nearest_turn(t.from.z, t.to.z);
     }
 
+    // A speed, when given, governs the duration, also over a time given with it.
     float duration = 1;
-    if (r.time) {
-        duration = *r.time;
-    } else if (r.speed) {
+    if (r.speed) {
         float distance = t.kind == Shake ? length(t.to) : length(t.to - t.from);
         duration = *r.speed > 0 ? distance / *r.speed : 0.0f;
+    } else if (r.time) {
+        duration = *r.time;
     }
     t.duration = duration > 0 && std::isfinite(duration) ? duration : 0.0f;
 
@@ -250,21 +290,14 @@ bool TweenService::begin(std::size_t i) {
     return true;
 }
 
-void TweenService::apply(Tween& t, double p) {
-    float e = ease(t.ease, static_cast<float>(p));
-    if (t.kind == Shake) {
-        const float fade = static_cast<float>(1 - p);
-        auto shake = [&](float start, float m) {
-            if (m == 0) return start;
-            float a = std::fabs(m) * fade;
-            return start + host_.random_range(-a, a);
-        };
-        write(t, {shake(t.from.x, t.to.x), shake(t.from.y, t.to.y), shake(t.from.z, t.to.z)});
-        return;
-    }
-    const Vec3& a = t.reversed ? t.to : t.from;
-    const Vec3& b = t.reversed ? t.from : t.to;
-    write(t, {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e});
+void TweenService::shake(Tween& t, double p) {
+    const float fade = static_cast<float>(1 - p);
+    auto one = [&](float start, float m) {
+        if (m == 0) return start;
+        float a = std::fabs(m) * fade;
+        return start + host_.random_range(-a, a);
+    };
+    write(t, {one(t.from.x, t.to.x), one(t.from.y, t.to.y), one(t.from.z, t.to.z)});
 }
 
 void TweenService::end_cycle(std::size_t i) {
@@ -272,14 +305,16 @@ void TweenService::end_cycle(std::size_t i) {
     const double leftover = std::max(0.0, t.elapsed - t.duration);
     // A shake settles at its start, a punch comes home; the rest reach their far end.
     const bool home = t.kind == Shake || t.ease == Punch;
-    const Vec3 far = t.reversed ? t.from : t.to;
-    const Vec3 near = t.reversed ? t.to : t.from;
+    const bool back = t.flags & Reversed;
+    const Vec3 far = back ? t.from : t.to;
+    const Vec3 near = back ? t.to : t.from;
+    SceneObject& o = *t.object;
     switch (t.loop) {
     case LoopNone:
         write(t, home ? near : far);
-        if (t.object->running_tween[t.kind] == t.seq) t.object->running_tween[t.kind] = 0;
-        t.dead = true;
-        --t.object->tween_count;
+        if (o.running_tween[t.kind] == seqs_[i]) o.running_tween[t.kind] = 0;
+        t.flags |= Dead;
+        --o.tween_count;
         --live_;
         ++dead_;
         break;
@@ -288,43 +323,39 @@ void TweenService::end_cycle(std::size_t i) {
         break;
     case PingPong:
         write(t, home ? near : far);
-        if (!home) t.reversed = !t.reversed;
+        if (!home) t.flags ^= Reversed;
         break;
     }
     if (t.loop != LoopNone) {
         // Leftover time carries into the next cycle so loops keep their beat.
-        if (t.delay > 0) {
-            t.waiting = true;
-            t.waited = leftover;
+        Issued& is = issued_[i];
+        if (is.delay > 0) {
+            t.flags |= Waiting;
+            is.waited = leftover;
             t.elapsed = 0;
-            note_waiting(t.seq);
+            note_waiting(seqs_[i]);
         } else {
             t.elapsed = leftover;
         }
     }
 
-    SceneObject& o = *t.object;
-    const TweenKind kind = t.kind;
-    host_.tween_event(o, kind, TweenOp::Complete);
-    Issued& is = issued_[i];
-    if (is.req.then.empty()) return;
-    const ObjectId receiver = is.receiver;
-    // The step may request tweens and grow the arrays, so the name is moved
-    // aside for the call and put back by index afterwards.
-    delivering_.swap(is.req.then);
-    host_.deliver_completion(receiver, delivering_);
-    issued_[i].req.then.swap(delivering_);
-    delivering_.clear();
+    host_.tween_event(o, t.kind, TweenOp::Complete);
+    const std::uint32_t then = issued_[i].asked.then;
+    if (then == 0) return;
+    // The step may request tweens and grow the arrays; the name stays put in
+    // its table, and nothing of this tween is touched after the call.
+    host_.deliver_completion(issued_[i].receiver, names_[then]);
 }
 
 // --- Object access ----------------------------------------------------------------
 
 Vec3 TweenService::read(const Tween& t) const {
     const SceneObject& o = *t.object;
+    const bool local = t.flags & LocalSpace;
     switch (t.kind) {
-    case Move: return t.local ? o.local_position() : o.position();
+    case Move: return local ? o.local_position() : o.position();
     case Scale: return o.local_scale();
-    case Rotate: return t.local ? o.local_rotation() : o.rotation();
+    case Rotate: return local ? o.local_rotation() : o.rotation();
     case Shake: return o.local_rotation();
     }
     return {};
@@ -332,16 +363,18 @@ Vec3 TweenService::read(const Tween& t) const {
 
 void TweenService::write(Tween& t, Vec3 v) {
     SceneObject& o = *t.object;
+    // Without a parent, world and local space are one: the value is stored as it is.
+    const bool direct = (t.flags & LocalSpace) || o.parent() == nullptr;
     switch (t.kind) {
     case Move:
-        if (t.local)
+        if (direct)
             o.set_local_position(v);
         else
             o.set_position(v);
         break;
     case Scale: o.set_local_scale(v); break;
     case Rotate:
-        if (t.local)
+        if (direct)
             o.set_local_rotation(v);
         else
             o.set_rotation(v);
@@ -355,8 +388,8 @@ void TweenService::write(Tween& t, Vec3 v) {
 void TweenService::kill(std::size_t i, TweenOp op) {
     Tween& t = tweens_[i];
     SceneObject& o = *t.object;
-    if (o.running_tween[t.kind] == t.seq) o.running_tween[t.kind] = 0;
-    t.dead = true;
+    if (o.running_tween[t.kind] == seqs_[i]) o.running_tween[t.kind] = 0;
+    t.flags |= Dead;
     --o.tween_count;
     --live_;
     ++dead_;
@@ -367,23 +400,24 @@ void TweenService::compact() {
     if (dead_ == 0) return;
     std::size_t w = 0;
     for (std::size_t r = 0; r < tweens_.size(); ++r) {
-        if (tweens_[r].dead) continue;
+        if (tweens_[r].flags & Dead) continue;
         if (w != r) {
             tweens_[w] = tweens_[r];
-            issued_[w] = std::move(issued_[r]);
+            seqs_[w] = seqs_[r];
+            issued_[w] = issued_[r];
         }
         ++w;
     }
     tweens_.resize(w);
-    issued_.erase(issued_.begin() + static_cast<std::ptrdiff_t>(w), issued_.end());
+    seqs_.resize(w);
+    issued_.resize(w);
     dead_ = 0;
 }
 
 std::ptrdiff_t TweenService::find_seq(std::uint64_t seq) const {
-    auto it = std::lower_bound(tweens_.begin(), tweens_.end(), seq,
-                               [](const Tween& t, std::uint64_t s) { return t.seq < s; });
-    if (it == tweens_.end() || it->seq != seq) return -1;
-    return it - tweens_.begin();
+    auto it = std::lower_bound(seqs_.begin(), seqs_.end(), seq);
+    if (it == seqs_.end() || *it != seq) return -1;
+    return it - seqs_.begin();
 }
 
 }  // namespace kiln

@@ -13,16 +13,22 @@
 // end values and the completion step, if any, is delivered by name to the
 // receiving object (for looping tweens at the end of every cycle).
 //
-// Storage is two parallel flat arrays in request order: the small records the
-// frame loop touches, and the requests themselves (kept for the equality test
-// and the completion step). A steady frame allocates nothing.
+// Storage is parallel flat arrays in request order: 48-byte records holding
+// only what the frame loop touches, the sequence numbers (searched when a
+// tween begins), and the rest of each request (its wait, and the request as
+// made, kept for the equality test). Completion step names are kept once each
+// in a name table, so a request copies no string. Once the arrays and the
+// name table have grown to the scene's needs, neither a frame nor a request
+// allocates.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -68,8 +74,8 @@ struct TweenRequest {
     // Axes not given keep their start values (a shake does not shake them).
     std::optional<float> x{}, y{}, z{};
     bool local = false;             // move and rotate: parent space; scale is always local
-    std::optional<float> time{};    // seconds; 1 when neither is given; wins over speed
-    std::optional<float> speed{};   // units (or degrees) per second; <= 0 arrives at once
+    std::optional<float> time{};    // seconds; 1 when neither is given
+    std::optional<float> speed{};   // units (or degrees) per second; governs over time; <= 0 arrives at once
     float delay = 0;                // waited again before every further cycle of a loop
     EaseCurve ease = EaseOutExpo;
     LoopMode loop = LoopNone;
@@ -119,48 +125,70 @@ public:
     static constexpr double kEpsilon = 1e-6;
 
 private:
-    // What the frame loop touches, kept small.
+    enum Flag : std::uint8_t {
+        Dead = 1,       // finished, stopped, replaced or forgotten; removed at the end of the phase
+        Paused = 2,
+        Waiting = 4,    // inside a delay
+        Reversed = 8,   // pingPong running back
+        Counted = 16,   // this phase's time already went in when its wait ended
+        LocalSpace = 32,  // move and rotate in the parent's space
+    };
+    static constexpr std::uint8_t kIdle = Dead | Paused | Waiting;
+
+    // What the frame loop touches, and nothing else: 48 bytes.
     struct Tween {
         SceneObject* object = nullptr;  // null once forgotten
-        std::uint64_t seq = 0;          // request order
-        std::uint64_t frame = 0;        // engine frame of the request
-        std::uint32_t counted_phase = 0;  // the phase whose time already went into its delay
-        double waited = 0;              // seconds waited in the current delay
         double elapsed = 0;             // seconds into the current cycle
         float duration = 0;
-        float delay = 0;
         Vec3 from{}, to{};              // shake: `to` holds the magnitudes
         TweenKind kind = Move;
         EaseCurve ease = EaseOutExpo;
         LoopMode loop = LoopNone;
-        bool local = false;
-        bool fresh = true;              // not yet past the frame of its request
-        bool waiting = true;            // inside a delay
-        bool begun = false;
-        bool paused = false;
-        bool reversed = false;          // pingPong running back
-        bool dead = false;
+        std::uint8_t flags = Waiting;
     };
-    // The request as made, parallel to `tweens_`.
+    // The request as made, for the equality test; the step name as its number
+    // in the name table (0: none), so equal names are equal numbers.
+    struct Asked {
+        std::optional<float> x, y, z, time, speed;
+        float delay = 0;
+        std::uint32_t then = 0;
+        TweenKind kind = Move;
+        EaseCurve ease = EaseOutExpo;
+        LoopMode loop = LoopNone;
+        bool local = false;
+        friend bool operator==(const Asked&, const Asked&) = default;
+    };
+    // The rest of a tween, parallel to `tweens_`: its wait and its request.
     struct Issued {
-        TweenRequest req;
+        Asked asked;
         ObjectId object_id = 0;
         ObjectId receiver = 0;
+        std::uint64_t frame = 0;  // engine frame of the request
+        double waited = 0;        // seconds waited in the current delay
+        float delay = 0;
+        bool fresh = true;        // not yet past the frame of its request
+        bool begun = false;
     };
 
     bool begin(std::size_t i);
     void end_cycle(std::size_t i);
-    void apply(Tween& t, double p);
+    void shake(Tween& t, double p);
     Vec3 read(const Tween& t) const;
-    void write(Tween& t, Vec3 v);
+    static void write(Tween& t, Vec3 v);
     void kill(std::size_t i, TweenOp op);
     void compact();
     std::ptrdiff_t find_seq(std::uint64_t seq) const;
+    std::uint32_t name_id(const std::string& name);
+    void note_waiting(std::uint64_t seq);
 
     TweenHost& host_;
     std::vector<Tween> tweens_;
+    std::vector<std::uint64_t> seqs_;  // request order, ascending
     std::vector<Issued> issued_;
-    std::string delivering_;  // the step name on its way out, swapped in without copying
+    // Completion step names by number; a deque, so a name being delivered
+    // stays put while its step requests tweens with new names.
+    std::deque<std::string> names_;
+    std::unordered_map<std::string_view, std::uint32_t> name_ids_;
     std::uint64_t next_seq_ = 1;
     std::size_t live_ = 0;
     std::size_t dead_ = 0;
@@ -170,8 +198,6 @@ private:
     // or began are dropped when next seen.
     std::vector<std::uint64_t> waiting_;
     bool waiting_sorted_ = true;
-    std::uint32_t phase_ = 0;
-    void note_waiting(std::uint64_t seq);
 };
 
 }  // namespace kiln

@@ -115,8 +115,8 @@ void SlideEffect::slide() { start_routine(slideEffect(angle, time, speed, axis))
 Routine SlideEffect::slideEffect(float angle, float time, float speed, std::string axis) {
     isSlideEffectDone = false;
     co_await wait(0.5f);
-    // Only the speed is given: it governs the duration, and the ease is the default.
-    TweenRequest r{.kind = Rotate, .speed = speed, .then = "rotateDone"};
+    // Both are given; the speed governs the duration, and the ease is the default.
+    TweenRequest r{.kind = Rotate, .time = time, .speed = speed, .then = "rotateDone"};
     if (axis == "x") r.x = angle;
     else if (axis == "y") r.y = angle;
     else if (axis == "z") r.z = angle;

@@ -129,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 12.6 frames a cycle: only carried leftover time keeps the beat.
         TimingCase{"LoopCarriesLeftoverTime", TweenRequest{.x = 1.f, .time = 0.21f, .loop = Loop}, {13, 26, 38, 51, 63}, 63},
         TimingCase{"SpeedGivesTheDuration", TweenRequest{.x = 3.f, .speed = 2.f, .ease = Linear}, {90}, 100},
-        TimingCase{"TimeWinsOverSpeed", TweenRequest{.x = 3.f, .time = 0.5f, .speed = 2.f}, {30}, 100},
+        // Given both, the speed governs: 3 units at 2 a second take 1.5 s, whatever the time says.
+        TimingCase{"SpeedGovernsOverAShorterTime", TweenRequest{.x = 3.f, .time = 0.5f, .speed = 2.f}, {90}, 100},
+        TimingCase{"SpeedGovernsOverALongerTime", TweenRequest{.x = 3.f, .time = 5.f, .speed = 2.f}, {90}, 400},
+        TimingCase{"ZeroSpeedWithATimeArrivesAtOnce", TweenRequest{.x = 3.f, .time = 2.f, .speed = 0.f}, {1}, 5},
         TimingCase{"ZeroTimeEndsOnTheNextFrame", TweenRequest{.x = 3.f, .time = 0.f}, {1}, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -224,6 +224,26 @@ TEST_F(EffectsTest, SlideTurnsSetsItsFlagAndRemovesItself) {
     EXPECT_FALSE(o.has<SlideEffect>());
 }
 
+// The speed governs the turn, not the time: a turn longer than the time
+// outlives the behaviour, and its completion finds no receiver.
+TEST_F(EffectsTest, SlideSlowerThanItsTimeIsGoneBeforeTheTurnEnds) {
+    SceneObject& o = sprite_object("slide", {});
+    SlideEffect& s = e.attach<SlideEffect>(o);
+    frames();
+    SlideEffect::isSlideEffectDone = true;
+    double t0 = e.time();
+    e.start_routine(s, s.slideEffect(90, 1, 45, "z"));
+    until(t0 + 0.5 + 1.0 + 2 * kDt);
+    EXPECT_FALSE(o.has<SlideEffect>());
+    EXPECT_EQ(e.tweens().count(o), 1);  // 90 degrees at 45 a second: 2 s
+    until(t0 + 0.5 + 1.9);
+    EXPECT_EQ(e.tweens().count(o), 1);
+    until(t0 + 0.5 + 2.0 + 2 * kDt);
+    EXPECT_EQ(e.tweens().count(o), 0);
+    EXPECT_NEAR(o.rotation().z, 90, 1e-3);
+    EXPECT_FALSE(SlideEffect::isSlideEffectDone);
+}
+
 TEST_F(EffectsTest, ScrollScriptMovesAlongItsOwnAxes) {
     struct Case { Vec3 direction; float rot; Vec3 after_one_second; };
     for (Case c : {Case{{-1, 0, 0}, 0, {-3, 0, 0}}, Case{{0, 0, 0}, 0, {0, 0, 0}}, Case{{-1, 0, 0}, 90, {0, -3, 0}}}) {
