@@ -112,7 +112,7 @@ namespace kiln {
 // The shaped progress of `curve` at p: 0 at or below 0 (and for NaN), 1 at or
 // above 1 (0 for punch, which comes home), the curve in between. An
 // out-of-range number eases as linear.
-inline float ease_inline(EaseCurve curve, float p) {
+[[gnu::always_inline]] inline float ease_inline(EaseCurve curve, float p) {
     if (!(p > 0)) return 0;
     if (p >= 1) return curve == Punch ? 0.0f : 1.0f;
     using namespace curves;

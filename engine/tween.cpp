@@ -361,7 +361,7 @@ Vec3 TweenService::read(const Tween& t) const {
     return {};
 }
 
-void TweenService::write(Tween& t, Vec3 v) {
+[[gnu::always_inline]] inline void TweenService::write(Tween& t, Vec3 v) {
     SceneObject& o = *t.object;
     // Without a parent, world and local space are one: the value is stored as it is.
     const bool direct = (t.flags & LocalSpace) || o.parent() == nullptr;
