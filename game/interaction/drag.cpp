@@ -239,10 +239,25 @@ DragAction end_wobble() {
     return [](dg& d) { end_wobble(d.engine(), d.object()); };
 }
 
+DragAction end_drag() {
+    return [](dg& d) { d.end_drag(); };
+}
+
+DragAction land(std::string target, float time) {
+    return [target = std::move(target), time](dg& d) {
+        SceneObject& x = d.find(target);
+        const Vec3 at = x.local_position();
+        x.set_local_position({at.x, -0.09f, 0});
+        d.tween(x, {.kind = Move, .y = at.y, .local = true, .time = time, .delay = 0.1f, .ease = EaseOutBounce});
+    };
+}
+
 DragAction accept(Acceptance a) {
     return [a = std::move(a)](dg& d) {
         if (!a.arrow.empty()) d.hide(a.arrow);
         d.end_drag();
+        if (a.order)
+            if (Sprite* s = d.object().sprite()) s->order = *a.order;
         if (a.pos) d.object().set_local_position(*a.pos);
         if (a.scale) d.object().set_local_scale(*a.scale);
         if (!a.step.empty()) d.level_step(a.step);

@@ -197,12 +197,19 @@ DragAction order(std::string object, int sorting_order);
 // Destroys the dragged object's jelly effect and stops its tweens.
 DragAction end_wobble();
 DragAction level_step(std::string step);
+// Destroys the controller and the object's box collider (see dg::end_drag).
+DragAction end_drag();
+// Landing bounce of `target`: it drops at once to local y -0.09, then after
+// 0.1 s bounces (easeOutBounce, `time` seconds) back to the local y it had.
+DragAction land(std::string target, float time = 1);
 
 // The usual acceptance, in this order: hide `arrow` (when given); destroy the
-// controller and the box collider; set the local position and local scale
-// (when given); send `step` to the level controller (when given).
+// controller and the box collider; set the sorting order, the local position
+// and the local scale (when given); send `step` to the level controller (when
+// given).
 struct Acceptance {
     std::string arrow{};
+    std::optional<int> order{};
     std::optional<Vec3> pos{};
     std::optional<Vec3> scale{};
     std::string step{};

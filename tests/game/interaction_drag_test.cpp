@@ -143,6 +143,40 @@ TEST_F(DragTest, AcceptedDropEndsTheGrabButTheFollowHandlerFinishes) {
     EXPECT_EQ(e.find("Arrow1")->sprite()->color, kHidden);
 }
 
+TEST_F(DragTest, AcceptanceCanSetTheSortingOrderBeforePlacing) {
+    register_drag_rules(1, {.drop = {on("obj", when(in_rect(-1, 0, -1, 0),
+                                                    accept({.order = 7, .pos = Vec3{2, 2, 0}})))}});
+    attach_dg(*obj);
+    mouse_down({1, 1, 0});
+    mouse_move({-0.5f, -0.5f, 0});
+    EXPECT_EQ(obj->get<dg>(), nullptr);
+    EXPECT_EQ(obj->sprite()->order, 7);  // not the grab's 50
+    expect_near(obj->local_position(), {2, 2, 0});
+}
+
+// The landing bounce: the target jumps to local y -0.09 and, after 0.1 s,
+// bounces back to the height it had, whatever that was.
+TEST_F(DragTest, LandingBounceDropsFromTheFixedHeightBackToWhereTheTargetWas) {
+    SceneObject& holder = sprite_object("holder", {5, 5, 0});
+    for (float was : {-1.5404f, 0.0f, 2.0f}) {
+        SCOPED_TRACE(was);
+        SceneObject& hint = sprite_object("hint" + std::to_string(static_cast<int>(was * 10)), {0, 0, 0}, 0, &holder);
+        hint.set_local_position({0.3f, was, 0.25f});
+        register_drag_rules(1, {.drop = {on("obj", land(hint.name(), 0.4f))}});
+        attach_dg(*obj);
+        mouse_down({1, 1, 0});
+        expect_near(hint.local_position(), {0.3f, -0.09f, 0});
+        mouse_up();
+        clear_drag_rules();
+        e.destroy(*obj->get<dg>());
+        frames(5);  // inside the 0.1 s delay
+        EXPECT_NEAR(hint.local_position().y, -0.09f, 1e-5f);
+        frames(6 + 24 + 1);  // the delay and the 0.4 s bounce
+        expect_near(hint.local_position(), {0.3f, was, 0});
+        EXPECT_EQ(e.tweens().count(hint), 0);
+    }
+}
+
 TEST_F(DragTest, ZoneLatchFiresEverySecondMovingFrameAndNotAtRest) {
     int fired = 0;
     register_drag_rules(1, {.drop = {on("obj", when_latched(in_rect(-5, 5, -5, 5), [&](dg&) { ++fired; }))}});
