@@ -7,56 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/registry.h"
-#include "game/game.h"
-#include "game/interaction/drag.h"
 #include "game/levels/scene2/s2.h"
-#include "game/shell/game_state.h"
-#include "platform/data/scene_loader.h"
+#include "tests/game/level_test_support.h"
 
 namespace kiln::game {
 namespace {
 
-class Scene2Test : public ::testing::Test {
+class Scene2Test : public test::LevelFixture {
 protected:
-    std::vector<LogLine> lines;
-    BehaviourRegistry registry;
-    Engine e;
-
-    void SetUp() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-        add_catalogue(e);
-        register_behaviours(registry);
-        e.set_scene_source(data::scene_source(std::string(KILN_SOURCE_DIR) + "/assets/scenes", registry));
-        e.log().add_sink([this](const LogLine& l) { lines.push_back(l); });
-        ASSERT_TRUE(e.load_scene_now("Scene2")) << e.scene_error();
-        e.frame(1.0f / 60);  // the level starts
-    }
-    void TearDown() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-    }
+    void SetUp() override { start_level("Scene2"); }
 
     s2& level() { return *e.find("Scene2")->get<s2>(); }
-
-    // Holds `name` at world (x, y) and runs the level's drop rules for it, as
-    // one follow frame of a drag does.
-    void drop_at(const std::string& name, float x, float y) {
-        SceneObject& o = *e.find(name);
-        dg& d = e.attach<dg>(o);
-        o.set_position({x, y, -1});
-        for (const DragRule& r : level_drag_rules(e, 1)->drop)
-            for (const auto& n : r.names)
-                if (n == name) r.action(d);
-    }
-
-    int errors() const {
-        int n = 0;
-        for (const auto& l : lines) n += l.level == LogLevel::Error;
-        return n;
-    }
 };
 
 struct DropCase {
