@@ -334,6 +334,12 @@ void TweenService::end_cycle(std::size_t i) {
             is.waited = leftover;
             t.elapsed = 0;
             note_waiting(seqs_[i]);
+        } else if (t.kind == Shake && t.duration > 0) {
+            // A shake's cycle can be shorter than a frame; settling at its
+            // start on every frame, it would never be seen. It shakes on from
+            // where the new cycle has got to.
+            t.elapsed = std::fmod(leftover, static_cast<double>(t.duration));
+            shake(t, t.elapsed / t.duration);
         } else {
             t.elapsed = leftover;
         }

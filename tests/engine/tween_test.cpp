@@ -266,6 +266,29 @@ TEST_F(TweenTest, ShakeStaysInsideItsShrinkingBandAndEndsAtStart) {
     EXPECT_EQ(rec.frames_of("done").size(), 1u);
 }
 
+// A looping shake whose cycle is shorter than a frame still shakes on every
+// frame rate, inside its magnitude, and stopping it leaves it where it is.
+TEST_F(TweenTest, LoopingShakeShorterThanAFrameStillShakes) {
+    for (double fps : {30.0, 60.0, 120.0}) {
+        SCOPED_TRACE(fps);
+        o.set_local_rotation({0, 0, 10});
+        tween({.kind = Shake, .z = -2.f, .time = 0.01f, .ease = Linear, .loop = PingPong});
+        int away = 0;
+        const int n = static_cast<int>(fps);
+        for (int i = 0; i < n; ++i) {
+            e.frame(1 / fps);
+            const float z = o.local_rotation().z;
+            EXPECT_LE(std::fabs(z - 10), 2 + 1e-4f);
+            away += std::fabs(z - 10) > 0.05f;
+        }
+        EXPECT_GT(away, n / 3);
+        e.tweens().stop(o);
+        const Vec3 held = o.local_rotation();
+        e.frame(1 / fps);
+        EXPECT_EQ(o.local_rotation(), held);
+    }
+}
+
 // --- Conflicts ---------------------------------------------------------------------
 
 TEST_F(TweenTest, ABegunMoveIsReplacedByTheNextAndNeverCompletes) {
