@@ -74,7 +74,6 @@ TEST_F(Scene6Test, DropZonesAcceptOnlyStrictlyInside) {
             EXPECT_FALSE(shown("hint1"));
             EXPECT_FALSE(shown("hintfront"));
             EXPECT_TRUE(shown("hintclone1"));
-            EXPECT_FLOAT_EQ(e.find("hintclone1")->local_position().y, -0.09f);
         } else {
             EXPECT_EQ(o.sprite()->order, 7);
             EXPECT_EQ(o.local_position(), (Vec3{-1.786718f, -1.837685f, 0}));
@@ -85,30 +84,26 @@ TEST_F(Scene6Test, DropZonesAcceptOnlyStrictlyInside) {
 }
 
 // Wherever the piece stood, it appears at local y -0.09 and bounces back
-// down to that height; the delivered copy does the same, faster.
-TEST_F(Scene6Test, PlacedPieceAndCopyLandFromTheFixedHeightBackToWhereTheyStood) {
-    struct Case {
-        const char* dragged;
-        const char* target;
-        float stood;
-        double lands_within;
-    };
-    const Case cases[] = {{"item1", "hint1", kHy, 1.1}, {"item1", "hint1", -1.3f, 1.1},
-                          {"hint1", "hintclone1", kCy, 0.5}, {"hint1", "hintclone1", -0.4f, 0.5}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.target) + " at " + std::to_string(c.stood));
+// to that height. The delivered copy jumps the same way (it is moved on by
+// `clonegone` as its bounce ends).
+TEST_F(Scene6Test, PlacedPieceLandsFromTheFixedHeightBackToWhereItStood) {
+    for (float stood : {kHy, -1.3f, 0.4f}) {
+        SCOPED_TRACE(stood);
         ASSERT_TRUE(e.load_scene_now("Scene6"));
         e.frame(1.0 / 60);
-        SceneObject& target = *e.find(c.target);
-        const Vec3 at = target.position();
-        target.set_local_position({at.x, c.stood, 0});
-        drop_at(c.dragged, at.x, c.stood);
-        EXPECT_EQ(target.local_position(), (Vec3{at.x, -0.09f, 0}));
+        SceneObject& piece = *e.find("hint1");
+        piece.set_local_position({kHx, stood, 0});
+        drop_at("item1", kHx, stood);
+        EXPECT_EQ(piece.local_position(), (Vec3{kHx, -0.09f, 0}));
         run_for(0.05);
-        EXPECT_FLOAT_EQ(target.local_position().y, -0.09f);  // the bounce waits 0.1 s
-        run_for(c.lands_within + 0.02);
-        EXPECT_NEAR(target.local_position().y, c.stood, 1e-5f);
+        EXPECT_FLOAT_EQ(piece.local_position().y, -0.09f);  // the bounce waits 0.1 s
+        run_for(1.1);
+        EXPECT_NEAR(piece.local_position().y, stood, 1e-5f);
     }
+    ASSERT_TRUE(e.load_scene_now("Scene6"));
+    e.frame(1.0 / 60);
+    drop_at("hint1", kCx, kCy);
+    EXPECT_EQ(e.find("hintclone1")->local_position(), (Vec3{kCx, -0.09f, 0}));
 }
 
 class Scene6DrillTest : public test::LevelFixture, public ::testing::WithParamInterface<int> {};

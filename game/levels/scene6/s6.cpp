@@ -169,9 +169,9 @@ void s6::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
 // --- The belt ------------------------------------------------------------------
 
 // The belt runs with its three gear wheels, and halts with them.
-void s6::beltstart2() { start_belt("belt2", {"g1", "g2", "g3"}); }
+void s6::beltstart2() { start_belt("belt2", 1, 3); }
 
-void s6::beltstop2() { stop_belt("belt2", {"g1", "g2", "g3"}); }
+void s6::beltstop2() { stop_belt("belt2", 1, 3); }
 
 // --- Helpers -------------------------------------------------------------------
 
