@@ -1,4 +1,5 @@
 #include "platform/data/game_setup.h"
+#include "platform/data/text_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -8,13 +9,6 @@
 #include "platform/data/sprite_manifest.h"
 
 namespace kiln::data {
-
-bool read_text_file(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameDescription& game, const Options& options,
                   const GameSetup& setup, std::string& start, std::string& error) {
@@ -46,10 +40,7 @@ bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameD
                                     Engine& e, const SceneInfo& info, std::string& err) -> Engine::SceneFactory {
             if (info.name != "test") return from_catalogue(e, info, err);
             std::string text;
-            if (!read_text_file(file, text)) {
-                err = file + ": cannot read the file";
-                return {};
-            }
+            if (!read_text_file(file, text, err, kMaxSceneBytes)) return {};
             return parse_scene(text, file, registry, err);
         });
     } else {

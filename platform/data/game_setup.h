@@ -12,9 +12,6 @@
 
 namespace kiln::data {
 
-// Reads a whole file; false when it cannot be opened or read.
-bool read_text_file(const std::string& path, std::string& out);
-
 struct GameSetup {
     std::string assets;        // source assets: scenes, sounds, fonts
     std::string built_assets;  // built assets: sprite images and their manifest

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/prefs.h"
+#include "platform/data/text_file.h"
+#include "platform/play/script.h"
+
 namespace kiln {
 
 namespace fs = std::filesystem;
@@ -29,6 +33,7 @@ const char* usage_text() {
            "  --dump FILE           headless or scripted: write all snapshots as one JSON array; - is standard output\n"
            "  --screenshot T FILE   window: write a PNG screenshot at game time T (repeatable)\n"
            "  --frames N            window: quit after N frames\n"
+           "  --scene-file FILE     run this scene file (tests, designers) as the scene \"test\"\n"
            "  --assets DIR          the source assets folder\n"
            "  --built-assets DIR    the built assets folder (images, sprite manifest)\n"
            "  --help                print this text\n";
@@ -66,8 +71,12 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             v = argv[++i];
             return true;
         };
-        auto bad = [&](std::string_view v, const char* expected) {
+        auto bad = [&](std::string_view v, const std::string& expected) {
             error = "option " + std::string(opt) + ": expected " + expected + ", got \"" + std::string(v) + "\"";
+            return false;
+        };
+        auto refused = [&](std::string_view v, const std::string& why) {
+            error = "option " + std::string(opt) + ": \"" + std::string(v) + "\" " + why;
             return false;
         };
         std::string_view v;
@@ -82,15 +91,19 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (opt == "--scene-file") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "a file");
+            if (auto why = data::not_a_file(std::string(v))) return refused(v, *why);
             out.scene_file = v;
         } else if (opt == "--script") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "a file or -");
+            if (v != "-")
+                if (auto why = data::not_a_file(std::string(v))) return refused(v, *why);
             out.script = v;
         } else if (opt == "--seconds") {
             double d = 0;
             if (!value(v)) return false;
-            if (!parse_double(v, d) || d < 0 || d > 1e7) return bad(v, "a number of seconds, 0 or more");
+            if (!parse_double(v, d) || d < 0 || d > play::kMaxSeconds)
+                return bad(v, "a number of seconds from 0 to " + std::to_string(static_cast<int>(play::kMaxSeconds)));
             out.seconds = d;
         } else if (opt == "--fps") {
             int n = 0;
@@ -105,6 +118,9 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (opt == "--prefs") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "a file");
+            // The store replaces its file on every save: only a regular file
+            // (or none yet) may stand there, never a device, pipe or folder.
+            if (auto why = Prefs::unusable(std::string(v))) return refused(v, *why);
             out.prefs = v;
         } else if (opt == "--network") {
             if (!value(v)) return false;
@@ -126,7 +142,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (opt == "--screenshot") {
             double t = 0;
             if (!value(v)) return false;
-            if (!parse_double(v, t) || t < 0) return bad(v, "a game time in seconds");
+            if (!parse_double(v, t) || t < 0 || t > play::kMaxSeconds)
+                return bad(v, "a game time in seconds from 0 to " + std::to_string(static_cast<int>(play::kMaxSeconds)));
             std::string_view file;
             if (!value(file)) return false;
             if (file.empty()) return bad(file, "a PNG file");

@@ -60,7 +60,11 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         result = player.run(script, after);
     }
 
-    outputs.finish(player.snapshots());
+    std::string output_error;
+    if (!outputs.finish(player.snapshots(), output_error)) {
+        std::cerr << "kiln: " << output_error << "\n";
+        if (result.code == play::kExitOk) result.code = play::kExitOutput;
+    }
     if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
     return result.code;
 }

@@ -24,13 +24,15 @@ public:
     bool open(const Options& options, std::string& error);
     // Where the trace goes; null when the run writes none.
     std::ostream* trace() const { return trace_; }
-    // Flushes the trace and writes every snapshot as one JSON array.
-    void finish(const Json& snapshots);
+    // Flushes the trace and writes every snapshot as one JSON array. False,
+    // with `error` naming the output, when anything could not be written.
+    bool finish(const Json& snapshots, std::string& error);
 
 private:
     std::ofstream trace_file_, dump_file_;
     std::ostream* trace_ = nullptr;
     std::ostream* dump_ = nullptr;
+    std::string trace_path_, dump_path_;
 };
 
 }  // namespace kiln::play

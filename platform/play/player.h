@@ -29,7 +29,7 @@
 namespace kiln::play {
 
 // Exit codes of a scripted run.
-inline constexpr int kExitOk = 0, kExitUsage = 2, kExitTimeout = 3, kExitSceneFailed = 4;
+inline constexpr int kExitOk = 0, kExitUsage = 2, kExitTimeout = 3, kExitSceneFailed = 4, kExitOutput = 5;
 
 // The device as a scripted run sees it: links are only traced, quit ends the
 // run, reachability is what the options and the script say.

@@ -1,5 +1,7 @@
 #include "platform/play/script.h"
 
+#include <sstream>
+
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -73,6 +75,12 @@ bool number(const Word& w, double& out) {
     return ec == std::errc() && p == e && std::isfinite(out) && std::fabs(out) < 1e9;
 }
 
+std::string seconds_limit() {
+    std::ostringstream s;
+    s << kMaxSeconds;
+    return s.str();
+}
+
 class LineParser {
 public:
     LineParser(const std::vector<Word>& words, Command& cmd, std::string& error)
@@ -109,7 +117,9 @@ private:
     // A duration in seconds, 0 or more.
     bool duration(std::size_t i, const char* form) {
         double d = 0;
-        if (!number(w_[i], d) || d < 0) return fail("\"" + w_[i].text + "\" is not a duration in seconds (" + form + ")");
+        if (!number(w_[i], d) || d < 0 || d > kMaxSeconds)
+            return fail("\"" + w_[i].text + "\" is not a duration in seconds from 0 to " + seconds_limit() + " (" + form +
+                        ")");
         cmd_.seconds = d;
         return true;
     }
@@ -282,10 +292,10 @@ private:
             Word v{kv.substr(eq + 1), false};
             if (!given.insert(k).second) return fail("tween key \"" + k + "\" given twice");
             double d = 0;
-            auto num = [&](bool non_negative) {
-                if (!number(v, d) || (non_negative && d < 0))
+            auto num = [&](bool is_duration) {
+                if (!number(v, d) || (is_duration && (d < 0 || d > kMaxSeconds)))
                     return fail("tween " + k + "=\"" + v.text + "\" is not " +
-                                (non_negative ? "a number, 0 or more" : "a number"));
+                                (is_duration ? "a duration in seconds from 0 to " + seconds_limit() : "a number"));
                 return true;
             };
             if (k == "x" || k == "y" || k == "z") {

@@ -55,6 +55,13 @@ struct Script {
     std::vector<Command> commands;
 };
 
+// The longest game time anything may last: a wait, an until, a finger's move,
+// a tween's time or delay, and the run's --seconds. The whole chain of levels
+// plays in a few minutes.
+inline constexpr double kMaxSeconds = 3600;
+// The largest script file: real scripts are a few kilobytes.
+inline constexpr std::size_t kMaxScriptBytes = 1u << 20;
+
 // Parses script text. On a bad line returns false with `error` as "FILE:LINE: what".
 bool parse_script(std::string_view text, const std::string& file, Script& out, std::string& error);
 

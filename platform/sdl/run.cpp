@@ -204,7 +204,11 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         auto result = player.run(script, options.seconds.value_or(0.0));
         engine.remove_after_frame(shown);
         engine.set_trace(nullptr);
-        outputs.finish(player.snapshots());
+        std::string output_error;
+        if (!outputs.finish(player.snapshots(), output_error)) {
+            std::cerr << "kiln: " << output_error << "\n";
+            if (result.code == play::kExitOk) result.code = play::kExitOutput;
+        }
         if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
         if (result.code != 0) code = result.code;
     } else {

@@ -98,7 +98,12 @@ TEST(ScriptParse, BadLinesNameTheLineAndWhatWasExpected) {
         {"tween a move time=1 speed=2", "not both"},
         {"tween a move ease=wobbly", "unknown ease \"wobbly\""},
         {"tween a move loop=forever", "expected none, loop or pingPong"},
-        {"tween a move time=-1", "0 or more"},
+        {"tween a move time=-1", "from 0 to 3600"},
+        // One limit for every duration, whatever carries it.
+        {"wait 3600.5", "from 0 to 3600"},
+        {"until step objD 1e8", "from 0 to 3600"},
+        {"move 1 2 5000", "from 0 to 3600"},
+        {"tween a move delay=1e5", "from 0 to 3600"},
         {"until log \"open", "unterminated"},
         {"press \"a\"b", "followed by a space"},
         {"dump", "expected: dump LABEL"},

@@ -45,6 +45,30 @@ expect 3 's.play:1: timed out after 60 s waiting for scene "Scene5"' \
 expect 4 'failed to load: .*driver_bad.json'    'wait 0.1'                --scene-file "$src/assets/scenes/test/driver_bad.json"
 expect 4 'failed to load: .*cannot read'        'wait 0.1'                --scene-file "$tmp/absent.json"
 
+# Inputs that are not files, or too large, are refused before the run.
+mkdir -p "$tmp/folder" && mkfifo "$tmp/pipe"
+head -c 9000000 /dev/zero | tr '\0' ' ' >"$tmp/huge.json"
+expect 2 'option --script: ".*folder" is a folder, not a file'     'wait 0.1' --scene-file "$scene" --script "$tmp/folder"
+expect 2 'option --scene-file: ".*folder" is a folder, not a file' 'wait 0.1' --scene-file "$tmp/folder"
+expect 2 'option --script: "/dev/zero" is a device'               'wait 0.1' --scene-file "$scene" --script /dev/zero
+expect 2 'option --scene-file: ".*pipe" is a pipe'                'wait 0.1' --scene-file "$tmp/pipe"
+expect 4 'huge.json: larger than 8388608 bytes'                   'wait 0.1' --scene-file "$tmp/huge.json"
+expect 2 'option --prefs: "/dev/null" is a device, not a file'    'wait 0.1' --scene-file "$scene" --prefs /dev/null
+expect 2 'option --prefs: ".*folder" is a folder, not a file'     'wait 0.1' --scene-file "$scene" --prefs "$tmp/folder"
+[[ -c /dev/null && -d $tmp/folder && -p $tmp/pipe ]] || { echo "FAIL: a refused path was changed" >&2; fail=1; }
+expect 2 's.play:1: "1e8" is not a duration in seconds from 0 to 3600' 'wait 1e8' --scene-file "$scene"
+expect 2 'option --seconds: expected a number of seconds from 0 to 3600' 'wait 0.1' --scene-file "$scene" --seconds 1e7
+head -c 2000000 /dev/zero | "$kiln" --headless --scene-file "$scene" --script - 2>"$tmp/err" >/dev/null
+[[ $? == 2 ]] && grep -q 'larger than 1048576 bytes' "$tmp/err" || { echo "FAIL: endless standard input" >&2; fail=1; }
+
+# A run whose output cannot be written says so and fails.
+if [[ -w /dev/full ]]; then
+  expect 5 'cannot write trace /dev/full: No space left' 'wait 0.1' --scene-file "$scene" --trace /dev/full
+  printf 'wait 0.1\n' >"$tmp/s.play"
+  "$kiln" --headless --scene-file "$scene" --script "$tmp/s.play" --dump /dev/full 2>"$tmp/err"
+  [[ $? == 5 ]] && grep -q 'cannot write dump /dev/full' "$tmp/err" || { echo "FAIL: --dump /dev/full" >&2; fail=1; }
+fi
+
 # A timed-out run still writes its dump, ending with "end".
 printf 'until step never 0.1\n' >"$tmp/s.play"
 "$kiln" --headless --scene-file "$scene" --script "$tmp/s.play" --dump "$tmp/d.json" 2>/dev/null
@@ -52,4 +76,5 @@ python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d[-1]["label
 
 # --help prints the usage and succeeds.
 "$kiln" --help | grep -q -- '--headless' || { echo "FAIL: --help" >&2; fail=1; }
+"$kiln" --help | grep -q -- '--scene-file' || { echo "FAIL: --help lacks --scene-file" >&2; fail=1; }
 exit $fail
