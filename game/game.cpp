@@ -2,6 +2,7 @@
 
 #include "game/interaction/move_to.h"
 #include "game/levels/scene2/s2.h"
+#include "game/levels/scene3/s3.h"
 #include "game/levels/scene6/s6.h"
 
 namespace kiln::game {
@@ -20,6 +21,7 @@ void register_behaviours(BehaviourRegistry& registry) {
     register_interaction(registry);
     register_shell(registry);
     register_scene2(registry);
+    register_scene3(registry);
     register_scene6(registry);
 }
 
