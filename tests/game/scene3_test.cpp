@@ -13,53 +13,42 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "game/game.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/touch_button.h"
 #include "game/levels/scene3/s3.h"
 #include "game/shell/game_state.h"
 #include "platform/data/scene_loader.h"
 #include "platform/data/sprite_manifest.h"
+#include "tests/game/level_test_support.h"
 
 namespace kiln::game {
 namespace {
 
 constexpr double kFrame = 1.0 / 60;
 
-class Scene3Test : public ::testing::Test {
+class Scene3Test : public test::LevelFixture {
 protected:
-    std::vector<LogLine> lines;
-    BehaviourRegistry registry;
-    Engine e;
-
     void SetUp() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-        add_catalogue(e);
-        register_behaviours(registry);
-        // Sprite sizes, so that the colliders are those of the pictures, as in a run of the game.
+        // Sprite sizes and clip lengths, so that colliders and sounds are those
+        // of a run of the game.
         std::string binary = KILN_BINARY, error;
         std::string built = binary.substr(0, binary.find_last_of('/')) + "/assets/sprites/manifest.json";
         ASSERT_TRUE(data::load_sprite_manifest(built, e.sprites(), error)) << error;
         ASSERT_TRUE(data::load_sound_manifest(std::string(KILN_SOURCE_DIR) + "/assets/sounds/manifest.json", e, error))
             << error;
+        start_level("Scene3");
         // The start scene is an empty stand-in, so that only Scene3's routines count.
         auto files = data::scene_source(std::string(KILN_SOURCE_DIR) + "/assets/scenes", registry);
-        e.set_scene_source([files](Engine& en, const SceneInfo& info, std::string& error) -> Engine::SceneFactory {
+        e.set_scene_source([files](Engine& en, const SceneInfo& info, std::string& err) -> Engine::SceneFactory {
             if (info.name == "scene1") return [](Engine&) {};
-            return files(en, info, error);
+            return files(en, info, err);
         });
-        e.log().add_sink([this](const LogLine& l) { lines.push_back(l); });
-        start_level();
-    }
-    void TearDown() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
     }
 
-    void start_level() {
+    // Starts the level afresh.
+    void restart() {
         ASSERT_TRUE(e.load_scene_now("Scene3")) << e.scene_error();
-        e.frame(kFrame);  // the level starts
+        e.frame(kFrame);
     }
     void run(double seconds) {
         for (double t = 0; t < seconds - 1e-9; t += kFrame) e.frame(kFrame);
@@ -71,27 +60,11 @@ protected:
     bool machine_enabled() { return obj("machine").get<TouchButton>()->enabled(); }
     void step(const char* name) { ASSERT_TRUE(e.send(obj("Scene3"), name)) << name; }
 
-    // Holds `name` at world (x, y) and runs the level's drop rules for it, as
-    // one follow frame of a drag does.
-    void drop_at(const std::string& name, float x, float y) {
-        SceneObject& o = obj(name);
-        dg& d = e.attach<dg>(o);
-        o.set_position({x, y, -1});
-        for (const DragRule& r : level_drag_rules(e, 2)->drop)
-            for (const auto& n : r.names)
-                if (n == name) r.action(d);
-    }
-
     // The tool, held over the middle of a plant (0.54 above its root) for one frame.
     void touch(const std::string& plant) {
         Vec3 p = obj(plant).position();
         obj("object").set_position({p.x, p.y + 0.54f, -1});
         e.frame(kFrame);
-    }
-
-    int errors() const {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [](const LogLine& l) { return l.level == LogLevel::Error; }));
     }
 };
 
@@ -111,7 +84,7 @@ TEST_F(Scene3Test, PlantsAnswerInAnyOrderEachOnce) {
     do {
         SCOPED_TRACE("plants " + std::to_string(order[0] + 1) + std::to_string(order[1] + 1) +
                      std::to_string(order[2] + 1));
-        start_level();
+        restart();
         run(1.1);  // the tool has bounced in and is offered
         SceneObject& tool = obj("object");
         ASSERT_NE(tool.get<dg>(), nullptr);
@@ -185,7 +158,7 @@ TEST_F(Scene3Test, TheStoneTakesTheHammerAndTheBowlOnlyStrictlyInside) {
     }
     for (const DropCase& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " at " + std::to_string(c.x) + ", " + std::to_string(c.y));
-        start_level();
+        restart();
         bool hammer = std::string(c.object) == "item1";
         obj("Arrow1").sprite()->color = kShown;  // as the grab left it
         drop_at(c.object, c.x, c.y);
