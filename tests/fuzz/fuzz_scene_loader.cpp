@@ -1,12 +1,15 @@
 // libFuzzer target for scene files: any bytes go through the loader's checks,
-// and whatever it accepts is built into a fresh engine and run for a frame.
-// Run it with scripts/fuzz; the seeds are the files under assets/scenes.
+// and whatever it accepts is built into a fresh engine, with every behaviour
+// class of the game (and a probe with one field of each kind), and run for a
+// few frames. Run it with scripts/fuzz; the seeds are the files under
+// assets/scenes, the game's own scenes among them.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "game/game.h"
 #include "platform/data/scene_loader.h"
 
 namespace {
@@ -43,6 +46,7 @@ const BehaviourClass& Probe::klass() {
 const BehaviourRegistry& registry() {
     static const BehaviourRegistry r = [] {
         BehaviourRegistry reg;
+        game::register_behaviours(reg);
         reg.add<Probe>();
         return reg;
     }();
@@ -61,10 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Engine engine;
     engine.sprites().add_collection("test").sprites.push_back({"square", 100, 100, {0.5f, 0.5f}});
-    engine.add_scene("fuzz", 0);
-    engine.set_scene_source([&](Engine&, const SceneInfo&, std::string&) { return factory; });
+    game::add_catalogue(engine);
+    engine.add_scene("fuzz", 99);
+    // Any scene the fuzzed one asks for loads as an empty one.
+    engine.set_scene_source([&](Engine&, const SceneInfo& info, std::string&) -> Engine::SceneFactory {
+        if (info.name == "fuzz") return factory;
+        return [](Engine&) {};
+    });
     if (!engine.load_scene_now("fuzz")) __builtin_trap();  // an accepted file always builds
-    engine.frame(1.0f / 60);
+    for (int i = 0; i < 3; ++i) engine.frame(1.0f / 60);
     (void)engine.hierarchy();
     return 0;
 }
