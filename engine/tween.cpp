@@ -51,6 +51,21 @@ float nearest_turn(float start, float target) {
     return target;
 }
 
+// Many tweens' objects no longer fit the caches, and the loop waits on each
+// object's parent (is world space its local space?) before it can write. So
+// it asks a few tweens ahead for the bytes where a scene object keeps its
+// parent and local transform (after its engine, id, name, tag and active
+// flag). Only a hint: were the layout to move, the cost is two idle prefetches.
+constexpr std::size_t kAhead = 8;
+constexpr std::size_t kTransformFrom = 144, kTransformTo = 188;
+
+inline void prefetch_transform(const SceneObject* o) {
+    if (!o) return;  // forgotten
+    const char* p = reinterpret_cast<const char*>(o);
+    __builtin_prefetch(p + kTransformFrom, 1);
+    __builtin_prefetch(p + kTransformTo, 1);
+}
+
 bool finite_or_zero(float& v) {
     if (std::isfinite(v)) return true;
     v = 0;
@@ -212,6 +227,7 @@ void TweenService::update(double dt) {
 
     // Then the running ones advance, in request order.
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) prefetch_transform(tweens_[i + kAhead].object);
         Tween& t = tweens_[i];
         if (t.flags & kIdle) continue;
         if (t.flags & Counted)
