@@ -1,9 +1,11 @@
 #include "game/game.h"
 
 #include "game/interaction/move_to.h"
+#include "game/levels/endings/endings.h"
 #include "game/levels/scene2/s2.h"
 #include "game/levels/scene3/s3.h"
 #include "game/levels/scene6/s6.h"
+#include "game/levels/scene8/s8.h"
 
 namespace kiln::game {
 
@@ -23,6 +25,8 @@ void register_behaviours(BehaviourRegistry& registry) {
     register_scene2(registry);
     register_scene3(registry);
     register_scene6(registry);
+    register_scene8(registry);
+    register_endings(registry);
 }
 
 }  // namespace kiln::game

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Leaving Scene8. Retry, on the final screen, goes through the loading screen
+# (with its interstitial, since loading_bool stays false) to "Scene2"; home
+# goes straight to the start scene, which it asks for as "Scene1"; the home
+# button during play does the same as "scene1". When Scene7 is in the game,
+# its next button leads into Scene8 through the loading screen.
+set -euo pipefail
+kiln=$1 src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+run() {  # name, first scene, script
+    "$kiln" --headless --scene "$2" --script - --trace "$tmp/$1.trace" --dump "$tmp/$1.json" <<<"$3"
+}
+play=$(cat "$src/assets/play/Scene8.play")
+
+run retry Scene8 "$play
+tap @retry
+until scene loading
+dump loading
+until scene Scene2 20"
+run home Scene8 "$play
+tap @home
+until scene scene1"
+run homebutton Scene8 'until step machinebtntrue 15
+tap @machine
+until step objDg
+tap @homebutton
+until scene scene1'
+chain=0
+if [[ -f "$src/assets/play/Scene7.play" && -f "$src/assets/scenes/Scene7.json" ]]; then
+    chain=1
+    run chain Scene7 "$(cat "$src/assets/play/Scene7.play")
+tap @next
+until scene Scene8 20
+until step machinebtntrue 15
+dump arrived"
+fi
+
+python3 - "$tmp" "$chain" <<'PY'
+import json, sys, os
+d, chain = sys.argv[1], sys.argv[2] == "1"
+
+def load(name):
+    trace = [json.loads(l) for l in open(os.path.join(d, name + ".trace"))]
+    snaps = {s["label"]: s for s in json.load(open(os.path.join(d, name + ".json")))}
+    return trace, snaps
+
+def check(cond, *what):
+    if not cond:
+        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
+
+def scenes(trace):
+    return [e["name"] for e in trace if e["ev"] == "scene"]
+
+def errors(trace):
+    return [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+
+trace, snaps = load("retry")
+check(scenes(trace) == ["Scene8", "loading", "Scene2"], "retry scenes", scenes(trace))
+check([e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene8" and e["step"] == "retry"] == ["retry"], "retry step")
+check(snaps["loading"]["loading"] == {"SceneName": "Scene2", "loading_bool": False}, snaps["loading"]["loading"])
+# Half way, the loading screen asks for the interstitial. Started in Scene8
+# the run has no ad manager (the start scene makes it), which the loading
+# screen reports.
+check(any(e["ev"] == "log" and e["msg"] == "Ads Play" for e in trace), "no interstitial asked for")
+check(all(e["msg"] == "LoadingScene: no ad manager (MobAdsNetwork) alive" for e in errors(trace)), "retry", errors(trace))
+
+for name, step in (("home", "home"), ("homebutton", "homebuton")):
+    trace, snaps = load(name)
+    check(scenes(trace) == ["Scene8", "scene1"], name, "scenes", scenes(trace))
+    check(any(e["ev"] == "step" and e["obj"] == "Scene8" and e["step"] == step for e in trace), name, "step")
+    end = snaps["end"]
+    check(end["loading"]["SceneName"] in ("", None) and end["loading"]["loading_bool"] is False, name, end["loading"])
+    check(not errors(trace), name, errors(trace))
+
+if chain:
+    trace, snaps = load("chain")
+    check(scenes(trace)[-2:] == ["loading", "Scene8"], "chain scenes", scenes(trace))
+    check(not errors(trace), "chain", errors(trace))
+    print("scene8 leaving: ok (Scene7 leads into Scene8)")
+else:
+    print("scene8 leaving: ok (Scene7 not in the game yet: the chain into Scene8 is not checked)")
+PY
