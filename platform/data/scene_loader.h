@@ -9,11 +9,10 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "platform/data/scene_text.h"
 
 namespace kiln::data {
 
-// Brackets may nest this deep; deeper text is refused before it is parsed.
-inline constexpr int kMaxSceneDepth = 64;
 // A scene file larger than this is refused unread.
 inline constexpr std::size_t kMaxSceneBytes = 8u << 20;
 

@@ -3,9 +3,28 @@
 #include <type_traits>
 #include <variant>
 
+#include "platform/data/components.h"
+
 namespace kiln::play {
 
 namespace {
+
+Json component_json(const data::ComponentValue& v) {
+    return std::visit(
+        [](const auto& x) -> Json {
+            using T = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<T, float>) return num(x);
+            else if constexpr (std::is_same_v<T, Vec2> || std::is_same_v<T, Vec3>) return vec(x);
+            else if constexpr (std::is_same_v<T, Color>) return colour(x);
+            else if constexpr (std::is_same_v<T, std::vector<SpriteClip>>) {
+                Json names = Json::array();  // the clips by name
+                for (const SpriteClip& c : x) names.push_back(c.name);
+                return names;
+            }
+            else return Json(x);
+        },
+        v);
+}
 
 // The test ad network's state, with the ad manager's part after "mode".
 Json ads_json(ads::TestAdNetwork& net, const GameDescription* game) {
@@ -63,23 +82,13 @@ Json object_json(Engine& engine, SceneObject& o) {
     j["localScale"] = vec(o.local_scale());
     j["localRotation"] = vec(o.local_rotation());
     j["tweens"] = o.tween_count;
-    if (const Sprite* s = o.sprite()) {
-        Json sj;
-        sj["collection"] = s->collection;
-        sj["name"] = s->name;
-        sj["color"] = colour(s->color);
-        sj["order"] = s->order;
-        j["sprite"] = std::move(sj);
-    }
-    if (const BoxCollider* c = o.collider()) {
+    for (const data::ComponentDef& c : data::component_table()) {
+        if (c.snapshot.empty() || !c.has(o)) continue;
         Json cj;
-        cj["enabled"] = c->enabled;
-        cj["trigger"] = c->trigger;
-        cj["size"] = vec(c->size);
-        j["collider"] = std::move(cj);
+        for (const data::SnapshotEntry& e : c.snapshot)
+            cj[std::string(e.key)] = e.state ? Json(e.state(engine, o)) : component_json(c.field(e.key)->get(o));
+        j[std::string(c.key)] = std::move(cj);
     }
-    if (o.audio()) j["audio"] = Json{{"playing", engine.is_playing(o)}};
-    if (o.particles()) j["particles"] = Json{{"playing", engine.particles_playing(o)}};
     if (!o.behaviours().empty()) {
         Json bs = Json::array();
         for (const auto& b : o.behaviours()) {

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "game/game.h"
+#include "platform/data/components.h"
 
 namespace kiln {
 namespace {
@@ -337,6 +338,65 @@ TEST(SceneLoader, UnusualButValidTextLoads) {
     ASSERT_TRUE(engine.find("big sign"));
     EXPECT_EQ(engine.find("big sign")->get<Probe>()->count, -2147483648);
     EXPECT_EQ(engine.find("s")->sprite()->order, 4);
+}
+
+// Every field of the component table, given in a file, is on the built
+// object: a row whose setter and reader disagree, or a field the builder
+// skips, shows here.
+TEST(ComponentTable, EveryFieldReadsBackWhatTheFileGave) {
+    auto sample = [](data::ValueKind k, int n) -> std::pair<std::string, data::ComponentValue> {
+        float f = 0.25f * static_cast<float>(n + 1);
+        switch (k) {
+        case data::ValueKind::Bool: return {n % 2 ? "false" : "true", n % 2 == 0};
+        case data::ValueKind::Int: return {std::to_string(n + 3), n + 3};
+        case data::ValueKind::Number:
+        case data::ValueKind::Positive: return {std::to_string(f), f};
+        case data::ValueKind::Text: return {"\"t" + std::to_string(n) + "\"", "t" + std::to_string(n)};
+        case data::ValueKind::Vec2: return {"[" + std::to_string(f) + ", 2]", Vec2{f, 2}};
+        case data::ValueKind::Vec3: return {"[" + std::to_string(f) + ", 2, 3]", Vec3{f, 2, 3}};
+        case data::ValueKind::Colour: return {"[" + std::to_string(f) + ", 0.5, 0.5, 1]", Color{f, 0.5f, 0.5f, 1}};
+        case data::ValueKind::Clips: return {R"([{"name": "c", "frames": ["a"]}])", std::vector<SpriteClip>{}};
+        }
+        return {};
+    };
+    for (const data::ComponentDef& c : data::component_table()) {
+        SCOPED_TRACE(std::string(c.key));
+        std::string members;
+        std::vector<data::ComponentValue> want;
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            auto [text, value] = sample(c.fields[i].kind, static_cast<int>(i));
+            members += (i ? ", \"" : "\"") + std::string(c.fields[i].key) + "\": " + text;
+            want.push_back(value);
+        }
+        std::string file = R"({"scene": "t", "objects": [{"name": "o", ")" + std::string(c.key) + "\": {" + members + "}}]}";
+        BehaviourRegistry reg;
+        std::string error;
+        auto factory = data::parse_scene(file, "t.json", reg, error);
+        ASSERT_TRUE(factory) << error;
+        Engine engine;
+        factory(engine);
+        SceneObject& o = *engine.find("o");
+        ASSERT_TRUE(c.has(o));
+        for (std::size_t i = 0; i < c.fields.size(); ++i) {
+            const data::ComponentField& f = c.fields[i];
+            data::ComponentValue got = f.get(o);
+            if (f.kind == data::ValueKind::Clips) {
+                const auto& clips = std::get<std::vector<SpriteClip>>(got);
+                ASSERT_EQ(clips.size(), 1u);
+                EXPECT_EQ(clips[0].name, "c");
+            } else {
+                ASSERT_EQ(got.index(), want[i].index()) << f.key;
+                std::visit(
+                    [&](const auto& x) {
+                        using T = std::decay_t<decltype(x)>;
+                        if constexpr (!std::is_same_v<T, std::vector<SpriteClip>>) {
+                            EXPECT_TRUE(x == std::get<T>(want[i])) << f.key;
+                        }
+                    },
+                    got);
+            }
+        }
+    }
 }
 
 }  // namespace
