@@ -191,6 +191,9 @@ bool Prefs::save() {
     bool ok = lock >= 0 || fail("cannot open the lock file");
     while (ok && ::flock(lock, LOCK_EX) != 0)
         if (errno != EINTR) ok = fail("cannot lock");
+    // Only the lock holder writes, so any temporary file still here is what a
+    // writer killed mid-write left behind.
+    if (ok) remove_stale_temporaries();
     std::string tmp = path_ + ".tmp.XXXXXX";
     int fd = ok ? ::mkstemp(tmp.data()) : -1;
     if (ok && fd < 0) ok = fail("cannot create a temporary file");
@@ -217,6 +220,19 @@ bool Prefs::save() {
     if (lock >= 0) ::close(lock);  // releases the lock
     if (!ok && log_) log_->error(LogItem::PrefsWrite, "could not write prefs file " + path_ + ": " + why);
     return ok;
+}
+
+void Prefs::remove_stale_temporaries() const {
+    std::error_code ec;
+    fs::path p(path_);
+    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    const std::string prefix = p.filename().string() + ".tmp";
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0 && (name.size() == prefix.size() || name[prefix.size()] == '.') &&
+            it->is_regular_file(ec))
+            fs::remove(it->path(), ec);
+    }
 }
 
 std::string default_prefs_path() {

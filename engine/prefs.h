@@ -49,6 +49,7 @@ public:
 private:
     void load();
     void refuse(const std::string& why);
+    void remove_stale_temporaries() const;
     std::string path_;
     std::optional<std::string> refused_;
     Log* log_ = nullptr;

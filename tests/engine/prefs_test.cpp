@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -260,6 +261,51 @@ TEST_F(PrefsFile, TwoGamesWritingAtOnceNeverTearTheStore) {
         ::waitpid(w, &status, 0);
     }
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A game killed at any point of a write leaves every key with its old value
+// or its new one, never a torn or empty store.
+TEST_F(PrefsFile, KilledMidWriteEveryKeyHoldsItsOldOrNewValue) {
+    {
+        Prefs p(path, &log);
+        p.set_int("ConsentSet", 1);
+        p.set_int("FirstTimeGamePlay", 1);
+        p.set_int("round", 0);
+        ASSERT_TRUE(p.save());
+    }
+    std::uint64_t seed = 12345;
+    auto next = [&] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+    int last_round = 0;
+    for (int kill = 0; kill < 100; ++kill) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            Prefs p(path, nullptr);
+            for (int round = p.get_int("round") + 1;; ++round) {
+                p.set_int("round", round);
+                p.set_int("filler" + std::to_string(round % 50), round);
+                p.save();
+            }
+        }
+        ::usleep(static_cast<useconds_t>(200 + next() % 3000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        lines.clear();
+        Prefs after(path, &log);
+        EXPECT_TRUE(lines.empty()) << "kill " << kill << ": " << (lines.empty() ? "" : lines[0].msg);
+        EXPECT_EQ(after.get_int("ConsentSet"), 1) << "kill " << kill;
+        EXPECT_EQ(after.get_int("FirstTimeGamePlay"), 1) << "kill " << kill;
+        EXPECT_GE(after.get_int("round"), last_round) << "kill " << kill;
+        last_round = after.get_int("round");
+        if (::testing::Test::HasFailure()) break;
+    }
+    EXPECT_GT(last_round, 0) << "the writer got to save at all";
+    // The next save clears what the killed writers left behind.
+    Prefs p(path, &log);
+    ASSERT_TRUE(p.save());
     for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
