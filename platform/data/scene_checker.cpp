@@ -1,4 +1,5 @@
 #include "platform/data/scene_checker.h"
+#include "platform/data/scene_loader.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -254,6 +255,9 @@ private:
     }
 
     void object(const json& j, int parent) {
+        if (++objects_seen_ > kMaxSceneObjects)
+            fail("more than " + std::to_string(kMaxSceneObjects) + " objects; expected at most " +
+                 std::to_string(kMaxSceneObjects) + " in one scene");
         members(j, "an object with a \"name\"");
         auto name_it = j.find("name");
         if (name_it == j.end()) fail("expected a key \"name\" with the object's name");
@@ -464,6 +468,7 @@ private:
     SceneDesc* desc_ = nullptr;
     mutable std::vector<Seg> path_;  // where the checker is, for messages
     std::unordered_map<std::string, std::string> names_;  // object name -> where it is defined
+    std::size_t objects_seen_ = 0;
     std::unordered_set<std::string> externals_;
     std::vector<PendingRef> refs_;
 };

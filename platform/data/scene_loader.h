@@ -15,6 +15,9 @@ namespace kiln::data {
 
 // A scene file larger than this is refused unread.
 inline constexpr std::size_t kMaxSceneBytes = 8u << 20;
+// The most objects one scene file may hold, children included; the game's
+// busiest scene has a few hundred.
+inline constexpr std::size_t kMaxSceneObjects = 10000;
 
 // Reads and checks scene text; returns a factory that builds the scene, or an
 // empty one with `error` naming the file, the place and what was expected.

@@ -23,7 +23,8 @@ struct TextIssue {
 // One pass over the raw text, outside strings: refuses nesting deeper than
 // kMaxSceneDepth (the parser and the checks recurse), and notes the first
 // number that does not fit a double and the first key repeated within one
-// JSON object, which the parser would silently accept. Syntax is left to the
+// JSON object (compared after decoding escapes), which the parser would
+// silently accept. Syntax is left to the
 // parser; on malformed text this pass just keeps going.
 struct TextScan {
     std::optional<TextIssue> too_deep;
@@ -31,5 +32,9 @@ struct TextScan {
 };
 
 TextScan scan_text(std::string_view text);
+
+// A key as written between its quotes, with its escapes decoded, so that
+// "\u006eame" and "name" compare equal.
+std::string decode_key(std::string_view raw);
 
 }  // namespace kiln::data

@@ -239,6 +239,16 @@ void PrintTo(const BadFile& b, std::ostream* os) { *os << b.what; }
 
 std::string deep(std::size_t n) { return std::string(n, '[') + std::string(n, ']'); }
 
+// n objects, every other one a child of the one before it.
+std::string many_objects(std::size_t n) {
+    std::string s = R"({"scene": "Scene2", "objects": [)";
+    for (std::size_t i = 0; i < n; i += 2) {
+        if (i) s += ", ";
+        s += R"({"name": "o)" + std::to_string(i) + R"(", "children": [{"name": "c)" + std::to_string(i) + R"("}]})";
+    }
+    return s + "]}";
+}
+
 std::string one(const std::string& object) {
     return R"({"scene": "Scene2", "objects": [{"name": "a"}, {"name": "truck", )" + object + "}]}";
 }
@@ -306,6 +316,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"external_is_local", R"({"scene": "Scene2", "external": ["a"], "objects": [{"name": "a"}]})", "external[0]: \"a\" is an object of this file"},
         BadFile{"duplicate_key", "{\"scene\": \"Scene2\", \"objects\": [\n  {\"name\": \"a\", \"name\": \"b\"}]}",
                 "line 2, column 17: the key \"name\" appears twice in one object"},
+        BadFile{"duplicate_key_escaped", "{\"scene\": \"Scene2\", \"objects\": [\n  {\"name\": \"a\", \"\\u006eame\": \"b\"}]}",
+                "line 2, column 17: the key \"name\" appears twice in one object"},
+        BadFile{"too_many_objects", many_objects(data::kMaxSceneObjects + 1), "more than 10000 objects; expected at most 10000"},
         BadFile{"deep_100000", deep(100000), "line 1, column 65: nested more than 64 levels deep"},
         BadFile{"deep_objects", R"({"scene": "Scene2", "objects": [)" + std::string(70, '{') + "]}", "nested more than 64 levels deep"},
         BadFile{"huge_number", one("\"position\": [1e400, 0, 0]"), "the number 1e400 is out of range; expected a finite number"},
