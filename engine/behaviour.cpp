@@ -25,6 +25,10 @@ void Behaviour::send(std::string_view object, std::string_view step, int arg) co
     engine_->send(find(object), step, arg);
 }
 
+void Behaviour::send(std::string_view object, std::string_view step, std::string_view name) const {
+    engine_->send(find(object), step, name);
+}
+
 void Behaviour::call(std::string_view step) { engine_->run_step(*this, step, nullptr); }
 
 void Behaviour::tween(std::string_view object, TweenRequest r) const { tween(find(object), std::move(r)); }

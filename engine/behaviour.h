@@ -61,6 +61,9 @@ struct StepDef {
     void (*call)(Behaviour&, const void* fn, const int* arg);  // arg null: no argument
     bool takes_int;
     const void* fn;
+    // Steps that take one name: called with it; null for every other step.
+    // Sent without a name, such a step runs with the empty name.
+    void (*call_named)(Behaviour&, const void* fn, std::string_view arg) = nullptr;
 };
 
 struct BehaviourClass {
@@ -124,6 +127,7 @@ protected:
     SceneObject& find(std::string_view name) const;  // stops the step when absent
     void send(std::string_view object, std::string_view step) const;
     void send(std::string_view object, std::string_view step, int arg) const;
+    void send(std::string_view object, std::string_view step, std::string_view name) const;
     void call(std::string_view step);  // runs a step of this behaviour, traced
     void tween(std::string_view object, TweenRequest r) const;  // `to` defaults to own object
     void tween(SceneObject& object, TweenRequest r) const;
@@ -213,6 +217,22 @@ StepDef step(std::string_view name, void (T::*fn)()) {
                        (static_cast<T&>(b).*pf)();
                    },
                    false, holder};
+}
+
+template <class T>
+StepDef step(std::string_view name, void (T::*fn)(std::string_view)) {
+    auto* holder = new (void (T::*)(std::string_view))(fn);
+    detail::keep_cell(holder);
+    return StepDef{name,
+                   [](Behaviour& b, const void* f, const int*) {
+                       auto pf = *static_cast<void (T::* const*)(std::string_view)>(f);
+                       (static_cast<T&>(b).*pf)({});
+                   },
+                   false, holder,
+                   [](Behaviour& b, const void* f, std::string_view arg) {
+                       auto pf = *static_cast<void (T::* const*)(std::string_view)>(f);
+                       (static_cast<T&>(b).*pf)(arg);
+                   }};
 }
 
 template <class T>

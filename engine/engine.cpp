@@ -290,15 +290,32 @@ bool Engine::run_step(Behaviour& b, std::string_view step, const int* arg) {
     return true;
 }
 
+bool Engine::run_step(Behaviour& b, std::string_view step, std::string_view name) {
+    const StepDef* def = b.cls().find_step(step);
+    if (!def) return false;
+    if (!def->call_named) return run_step(b, step, nullptr);
+    if (trace_) trace_->named_step(b.object(), b, step, name);
+    guarded(b, step, [&] { def->call_named(b, def->fn, name); });
+    return true;
+}
+
 bool Engine::send(SceneObject& object, std::string_view step) { return send_required_impl(object, step, nullptr, false); }
 bool Engine::send(SceneObject& object, std::string_view step, int arg) {
     return send_required_impl(object, step, &arg, false);
+}
+bool Engine::send(SceneObject& object, std::string_view step, std::string_view name) {
+    return send_each(object, step, false, [&](Behaviour& b) { run_step(b, step, name); });
 }
 bool Engine::send_required(SceneObject& object, std::string_view step, const int* arg) {
     return send_required_impl(object, step, arg, true);
 }
 
 bool Engine::send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required) {
+    return send_each(object, step, required, [&](Behaviour& b) { run_step(b, step, arg); });
+}
+
+bool Engine::send_each(SceneObject& object, std::string_view step, bool required,
+                       const std::function<void(Behaviour&)>& run) {
     if (step.empty()) return false;
     bool answered = false;
     auto& bs = object.behaviours_;
@@ -307,7 +324,7 @@ bool Engine::send_required_impl(SceneObject& object, std::string_view step, cons
         Behaviour& b = *bs[i];
         if (b.cls().find_step(step)) {
             answered = true;
-            run_step(b, step, arg);
+            run(b);
         }
     }
     if (!answered) {

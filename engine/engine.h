@@ -71,6 +71,10 @@ public:
     virtual ~TraceSink() = default;
     virtual void scene_started(const SceneInfo&) {}
     virtual void step(const SceneObject&, const Behaviour&, std::string_view, const int*) {}
+    // A step run with a name as its argument; by default seen as a plain step.
+    virtual void named_step(const SceneObject& o, const Behaviour& b, std::string_view step, std::string_view) {
+        this->step(o, b, step, nullptr);
+    }
     virtual void unanswered(const SceneObject&, std::string_view) {}
     virtual void log(const LogLine&) {}
     virtual void sound(const SceneObject&, std::string_view) {}
@@ -166,10 +170,13 @@ public:
     // Runs `step` on every behaviour of `object` that has it; false when none did.
     bool send(SceneObject& object, std::string_view step);
     bool send(SceneObject& object, std::string_view step, int arg);
+    // With a name as the argument, for the steps that take one; the others run without.
+    bool send(SceneObject& object, std::string_view step, std::string_view name);
     // As send, but a step nobody answers is logged as an error (buttons).
     bool send_required(SceneObject& object, std::string_view step, const int* arg);
     // Runs one step of one behaviour, traced, with the missing-object guard.
     bool run_step(Behaviour& b, std::string_view step, const int* arg);
+    bool run_step(Behaviour& b, std::string_view step, std::string_view name);
     void run_later(Behaviour& b, std::string_view step, float seconds);
     // Runs `fn` as part of `b`'s work named `what`; a missing object stops it
     // and logs one error line. Returns false when it was stopped.
@@ -265,6 +272,8 @@ private:
 
     void adopt(SceneObject& object, std::unique_ptr<Behaviour> b);
     bool send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required);
+    bool send_each(SceneObject& object, std::string_view step, bool required,
+                   const std::function<void(Behaviour&)>& run);
     void unload_scene();
     bool switch_scene(const SceneInfo& info);
     void run_starts();

@@ -33,13 +33,24 @@ void TraceWriter::scene_started(const SceneInfo& s) {
     write(j);
 }
 
-void TraceWriter::step(const SceneObject& o, const Behaviour& b, std::string_view step, const int* arg) {
+Json TraceWriter::step_line(const SceneObject& o, const Behaviour& b, std::string_view step) {
     if (await_ == Await::Step && step == await_text_) seen_ = true;
     Json j = line("step");
     j["obj"] = o.name();
     j["behaviour"] = b.cls().type;
     j["step"] = step;
+    return j;
+}
+
+void TraceWriter::step(const SceneObject& o, const Behaviour& b, std::string_view step, const int* arg) {
+    Json j = step_line(o, b, step);
     if (arg) j["arg"] = *arg;
+    write(j);
+}
+
+void TraceWriter::named_step(const SceneObject& o, const Behaviour& b, std::string_view step, std::string_view arg) {
+    Json j = step_line(o, b, step);
+    j["arg"] = arg;
     write(j);
 }
 

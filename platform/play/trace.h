@@ -33,6 +33,7 @@ public:
 
     void scene_started(const SceneInfo& s) override;
     void step(const SceneObject& o, const Behaviour& b, std::string_view step, const int* arg) override;
+    void named_step(const SceneObject& o, const Behaviour& b, std::string_view step, std::string_view arg) override;
     void unanswered(const SceneObject& o, std::string_view step) override;
     void log(const LogLine& l) override;
     void sound(const SceneObject& o, std::string_view op) override;
@@ -45,6 +46,8 @@ public:
 
 private:
     Json line(const char* ev) const;
+    // A "step" line; notes the step when a script awaits it.
+    Json step_line(const SceneObject& o, const Behaviour& b, std::string_view step);
     void write(const Json& j);
 
     const Engine& engine_;

@@ -103,6 +103,13 @@ TEST_F(EngineTest, StepArgumentsFollowTheStepsSignature) {
     EXPECT_EQ(r.last_arg, 0);
     e.send(o, "ping", 7);  // an argument to a step that takes none is ignored
     EXPECT_EQ(r.hits, 1);
+
+    // A step that takes a name gets it; sent without one, it gets the empty name.
+    journal().clear();
+    e.send(o, "named", std::string_view("item4"));
+    e.send(o, "named");
+    e.send(o, "ping", std::string_view("item4"));  // a name to a step that takes none is ignored
+    EXPECT_EQ(journal(), (std::vector<std::string>{"o.named item4", "o.named ", "o.ping"}));
 }
 
 TEST_F(EngineTest, MissingObjectStopsTheStepLogsOnceAndTheGameGoesOn) {
@@ -192,6 +199,9 @@ TEST_F(EngineTest, TraceSeesStepsHoweverTheyWereCalled) {
         void step(const SceneObject& o, const Behaviour&, std::string_view s, const int*) override {
             seen.push_back(o.name() + ":" + std::string(s));
         }
+        void named_step(const SceneObject& o, const Behaviour&, std::string_view s, std::string_view n) override {
+            seen.push_back(o.name() + ":" + std::string(s) + "(" + std::string(n) + ")");
+        }
     } trace;
     e.set_trace(&trace);
     auto& o = e.create("o");
@@ -199,7 +209,8 @@ TEST_F(EngineTest, TraceSeesStepsHoweverTheyWereCalled) {
     e.send(o, "later");  // by name; schedules a delayed "ping"
     for (int i = 0; i < 31; ++i) e.frame(kDt);
     e.run_step(r, "ping", nullptr);  // by another behaviour
-    EXPECT_EQ(trace.seen, (std::vector<std::string>{"o:later", "o:ping", "o:ping"}));
+    e.send(o, "named", std::string_view("hint3"));  // with a name
+    EXPECT_EQ(trace.seen, (std::vector<std::string>{"o:later", "o:ping", "o:ping", "o:named(hint3)"}));
 }
 
 TEST_F(EngineTest, DelayedStepRunsOnceOnGameTimeOnlyWhileItsBehaviourLives) {

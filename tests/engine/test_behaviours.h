@@ -26,6 +26,7 @@ public:
     }
     void ping() { ++hits, note("ping"); }
     void number(int n) { last_arg = n, note("number " + std::to_string(n)); }
+    void named(std::string_view name) { note("named " + std::string(name)); }
     void poke() {
         note("poke before");
         find(target).set_tag("poked");
@@ -39,7 +40,8 @@ public:
 inline const BehaviourClass& Recorder::klass() {
     static const BehaviourClass c = BehaviourClass::of<Recorder>(
         "Recorder",
-        {step("ping", &Recorder::ping), step("number", &Recorder::number), step("poke", &Recorder::poke),
+        {step("ping", &Recorder::ping), step("number", &Recorder::number), step("named", &Recorder::named),
+         step("poke", &Recorder::poke),
          step("later", &Recorder::later)},
         {field("hits", &Recorder::hits), field("target", &Recorder::target)});
     return c;
