@@ -1,0 +1,71 @@
+// The drag rules of "Scene5": arrows while something is held (the outline
+// for a part, the bin for the garbage and the broken product, the test spot
+// for the hammer), and two drop zones. A part dropped on its outline becomes
+// the product, which drops into place, and `backscene` brings the hammer; the
+// garbage or the broken product dropped over the bin goes to `garbageout`.
+// The hammer has no drop zone: its contact with the test spot is recognised
+// by the trigger responder.
+#include <string>
+
+#include "game/interaction/drag.h"
+#include "game/levels/scene5/s5.h"
+
+namespace kiln::game {
+
+namespace {
+
+// Part j lies on the outline "hint" j: within 2 either side of it, but only
+// 0.5 above or below.
+DragRule part_rule(int j) {
+    const std::string part = "item" + std::to_string(j), outline = "hint" + std::to_string(j);
+    return on(part, when(in_box(outline, 2, 0.5f), [j, part, outline](dg& d) {
+        d.hide(part);
+        d.show(outline);
+        d.end_drag();
+        d.play("random" + std::to_string(j));  // each part has its own voice line
+        SceneObject& product = d.find(outline);
+        const Vec3 place = product.local_position();
+        product.set_local_position({place.x, -0.09f, 0});
+        d.tween(product, {.kind = Move, .y = place.y, .local = true, .time = 1, .delay = 0.1f,
+                          .ease = EaseOutBounce});
+        d.hide("Arrow2");
+        d.level_step("backscene");
+    }));
+}
+
+// The garbage or the broken product, over the bin's mouth.
+DragAction into_bin() {
+    return when(in_rect(-5, -3.21f, 0.48f, 1.99f), [](dg& d) {
+        const std::string name = d.object().name();
+        d.hide("Arrow4");
+        d.end_drag();
+        d.object().set_local_position({-3.987611f, 1.285917f, 0});
+        d.send(level_scene_name(d.level()), "garbageout", std::string_view(name));
+    });
+}
+
+}  // namespace
+
+DragRules s5::make_drag_rules() const {
+    const std::vector<std::string> parts{"item1", "item2", "item3"}, bin{"item4", "hint3"};
+    return {
+        .grab = {
+            on_any(bin, show_marker("Arrow4")),
+            on_any(parts, show_marker("Arrow2")),
+            on("hammer", show_marker("Arrow6")),
+        },
+        .drop = {
+            part_rule(1),
+            part_rule(2),
+            part_rule(3),
+            on_any(bin, into_bin()),
+        },
+        .release = {
+            on_any(bin, hide_marker("Arrow4")),
+            on_any(parts, hide_marker("Arrow2")),
+            on("hammer", hide_marker("Arrow6")),
+        },
+    };
+}
+
+}  // namespace kiln::game
