@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Plays the whole of Scene5 with the level's own play script (the garbage,
+# three products and the broken one) and checks the choreography in the trace
+# and the snapshots: the chain of steps, the product's three names, the
+# knock's count carried across series and passes, the fixed voice of each
+# part, the belts standing and running, the break during the third product's
+# second series with the camera staying put, what lies in the bin (the
+# garbage upright, the broken bowl at its spin's angle), and the next button.
+set -euo pipefail
+kiln=$1 src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+"$kiln" --headless --scene Scene5 --script "$src/assets/play/Scene5.play" \
+        --trace "$tmp/trace" --dump "$tmp/dump.json"
+
+python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
+import json, sys
+snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
+trace = [json.loads(l) for l in open(sys.argv[2])]
+
+def objs(label, name):
+    return [o for o in snaps[label]["objects"] if o["name"] == name]
+
+def obj(label, name):
+    found = objs(label, name)
+    assert len(found) == 1, (label, name, len(found))
+    return found[0]
+
+def s5(label):
+    return next(b for b in obj(label, "Scene5")["behaviours"] if b["type"] == "s5")
+
+def near(a, b, tol=1e-4):
+    a = a if isinstance(a, list) else [a]
+    b = b if isinstance(b, list) else [b]
+    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
+
+def check(cond, *what):
+    if not cond:
+        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
+
+def t(label):
+    return snaps[label]["t"]
+
+errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+check(not errors, "error lines", errors)
+
+# The chain, in order, with the knocks left out (counted below).
+steps = [e for e in trace if e["ev"] == "step" and e["obj"] == "Scene5"]
+chain = [e["step"] + ("(" + e["arg"] + ")" if "arg" in e else "") for e in steps if e["step"] != "hammersoundplay1"]
+test = ["backscene", "stophammer", "checkobject", "firstcheck", "secondmove", "secondcheck"]
+ride = ["endcheck", "camermoveahead1", "firstitemsucces1", "beltstart2", "firstitemsucces2", "firstitemsucces3",
+        "cameramoveback1", "beltstop2"]
+expected = (["beltstop2", "garbageDg", "beltstop1", "garbageout(item4)", "stopgarbage", "itemD1"]
+            + test + ride + ["itemD2"] + test + ride
+            + ["item3moveforward", "beltstart1", "itemD3", "beltstop1"] + test
+            + ["breakitem", "endcheck", "breakitemDg", "garbageout(hint3)", "stopgarbage2", "endscene", "nexteffect"])
+check(chain == expected, "steps", chain)
+
+# The knocks: one count per swing end, never reset; odd counts play, even ones stop.
+knocks = [e for e in steps if e["step"] == "hammersoundplay1"]
+check(s5("end")["hammersoundcounter"] == len(knocks), "hammersoundcounter", s5("end")["hammersoundcounter"], len(knocks))
+sounds = [e for e in trace if e["ev"] == "sound" and e["obj"] == "hammersound"]
+for n, k in enumerate(knocks, start=1):
+    at = [s["op"] for s in sounds if s["frame"] == k["frame"]]
+    check(at and at[-1] == ("play" if n % 2 else "stop"), "knock", n, at)
+# Each series is cut off by its timer: the first after 2 s, the second after 2 s.
+firsts = [e["t"] for e in steps if e["step"] == "firstcheck"]
+seconds = [e["t"] for e in steps if e["step"] == "secondmove"]
+checks = [e["t"] for e in steps if e["step"] == "secondcheck"]
+ends = [e["t"] for e in steps if e["step"] == "endcheck"]
+check(all(near(b - a, 2, 1e-3) for a, b in zip(firsts, seconds)), "secondmove 2 s after firstcheck")
+check(all(near(b - a, 2, 1e-3) for a, b in zip(checks, ends)), "endcheck 2 s after secondcheck")
+for a, b in zip(firsts + checks, seconds + ends):
+    swings = [k for k in knocks if a < k["t"] <= b + 1e-6]
+    check(len(swings) == 9, "swing ends in a series", len(swings))
+
+# Each part plays its own voice when placed: random1, random2, random3.
+for j in (1, 2, 3):
+    back = [e for e in steps if e["step"] == "backscene"][j - 1]
+    voices = [e["obj"] for e in trace if e["ev"] == "sound" and e["frame"] == back["frame"] and e["op"] == "play"]
+    check(f"random{j}" in voices, "voice of part", j, voices)
+
+# The product's names: "hint1" for pass 1, "hint2" from the end of pass 1, "hint3" from the end of pass 2.
+names = {"pass1-offered": "hint1", "pass1-riding": "hint1", "pass2-offered": "hint2", "pass3-offered": "hint3"}
+for label, name in names.items():
+    for other in ("hint1", "hint2", "hint3"):
+        check(len(objs(label, other)) == (1 if other == name else 0), label, "has", other)
+check(s5("pass1-riding")["itemcounter"] == 1 and s5("pass2-offered")["itemcounter"] == 1, "itemcounter after pass 1")
+check(s5("pass3-offered")["itemcounter"] == 2 and s5("end")["itemcounter"] == 2, "itemcounter after pass 2")
+for label in ("pass2-offered", "pass3-offered"):
+    p = obj(label, names[label])
+    check(near(p["localPosition"], [1.555449, -0.9452739, 0]) and p["sprite"]["color"][3] == 0,
+          "outline waits hidden at the work place", label, p["localPosition"])
+    check(near(obj(label, "Camera")["position"][0], -1.31), "camera back at work", label)
+# A passed product dropped in and rides on the second belt, seen from ahead.
+check(near(obj("pass1-riding", "Camera")["position"][0], 4.25), "camera ahead")
+check(obj("pass1-riding", "hint1")["sprite"]["color"][3] == 1, "product shown")
+check(near(obj("pass1-hammer", "hint1")["localPosition"], [1.555449, -0.9452739, 0]), "product dropped into place")
+# Parts: hidden once placed, each offered only in its own pass.
+for label, offered in (("pass1-offered", "item1"), ("pass2-offered", "item2"), ("pass3-offered", "item3")):
+    for j in (1, 2, 3):
+        has = any(b["type"] == "dg" for b in obj(label, f"item{j}").get("behaviours", []))
+        check(has == (f"item{j}" == offered), label, f"item{j} draggable", has)
+check(obj("pass1-hammer", "item1")["sprite"]["color"][3] == 0, "item1 hidden once placed")
+check(near(obj("pass3-offered", "item3")["position"][0], -4.12), "item3 brought along belt 1")
+
+# The belts: belt 2's gears stand until a product rides, belt 1's stand once the garbage is offered.
+def turn(a, b, gear):
+    return obj(a, gear)["localRotation"][2] != obj(b, gear)["localRotation"][2]
+check(not turn("clearing", "pass1-second", "g7"), "belt 2 ran before a product rode")
+check(turn("pass1-riding", "pass2-offered", "g14"), "belt 2 stood while the product rode")
+check(not turn("pass3-offered", "pass3-broken", "g14"), "belt 2 ran after the products had ridden")
+check(not turn("pass1-offered", "pass2-offered", "g1"), "belt 1 ran while the parts waited")
+check(turn("pass2-offered", "pass3-offered", "g6"), "belt 1 stood while item3 came in")
+check(not turn("pass3-offered", "pass3-broken", "g6"), "belt 1 ran after item3 came in")
+
+# The hammer: at the test spot while striking, put away small and tilted after.
+h = obj("pass1-striking", "hammer")
+check(near(h["localPosition"], [0.4832938, 0.7499241, 0]), "hammer on the test spot", h["localPosition"])
+check(h["sprite"]["order"] == 50, "hammer keeps the grab's order", h["sprite"]["order"])
+check(not obj("pass1-striking", "checkcol")["collider"]["enabled"], "test spot still listening")
+away = obj("pass1-riding", "hammer")
+check(near(away["position"][:2], [0.2349216, 1.037038]) and near(away["localScale"][:2], [0.4, 0.4])
+      and near(away["localRotation"][2], 39.28, 1e-3), "hammer put away", away)
+
+# The third product breaks 1 s into its second series, before the hammer leaves; the camera stays.
+brk = next(e for e in steps if e["step"] == "breakitem")
+check(near(brk["t"] - checks[2], 1, 1e-3) and brk["t"] < ends[2], "break time", brk["t"])
+check(obj("pass3-broken", "hint3")["sprite"]["name"] == "ss", "broken sprite")
+check(any(e["ev"] == "sound" and e["obj"] == "breaksound" and e["op"] == "play" for e in trace), "breaksound")
+check(near(obj("pass3-waiting", "Camera")["position"][0], -1.31), "camera moved after the break")
+check(not any(e["step"] == "camermoveahead1" and e["t"] > checks[2] for e in steps), "camera ahead after the break")
+
+# The bin: the garbage upright at scale 0.3; the broken bowl keeps its spin's angle.
+g = obj("end", "item4")
+check(near(g["localRotation"], [0, 0, 0]) and near(g["localScale"], [0.3, 0.3, 0]), "garbage in the bin", g)
+check(near(g["position"][:2], [-3.665468, 1.238429]) and g["tweens"] == 0, "garbage place", g["position"])
+b = obj("end", "hint3")
+check(near(b["position"][:2], [-3.186952, 1.233054]) and b["tweens"] == 0, "broken bowl place", b["position"])
+check(not near(b["localRotation"][2], 0, 1e-3), "broken bowl set upright", b["localRotation"])
+check(near(b["localScale"][:2], [0.3, 0.3]), "broken bowl shrunk", b["localScale"])
+
+# The end: dust, task5 then task4, and the next button in place with its arrow effect.
+check(sum(1 for e in trace if e["ev"] == "particles" and e["obj"] == "KYdustD" and e["op"] == "play") == 1, "dust")
+tasks = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+check(tasks == ["task5", "task4"], "task sounds", tasks)
+n = obj("next-shown", "next")
+check(near(n["position"][:2], [-1.38, -0.27]), "next in place", n["position"])
+check(any(b["type"] == "LeftArrowEffect" for b in n["behaviours"]), "next's arrow effect")
+print("scene5 full: ok")
+PY
