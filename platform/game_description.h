@@ -6,9 +6,10 @@
 
 #include <functional>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "platform/play/json_out.h"
 
 namespace kiln {
 
@@ -18,9 +19,9 @@ struct GameDescription {
     // Adds the scene catalogue.
     std::function<void(Engine&)> add_catalogue;
     // Adds the game-wide sections of a snapshot, after "objects".
-    std::function<void(Engine&, play::Json& snapshot)> snapshot_game_state;
+    std::function<void(Engine&, nlohmann::ordered_json& snapshot)> snapshot_game_state;
     // Adds the ad manager's part of a snapshot's "ads", after "mode".
-    std::function<void(play::Json& ads)> snapshot_ad_manager;
+    std::function<void(nlohmann::ordered_json& ads)> snapshot_ad_manager;
 };
 
 }  // namespace kiln

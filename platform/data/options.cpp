@@ -11,7 +11,6 @@
 
 #include "engine/prefs.h"
 #include "platform/data/text_file.h"
-#include "platform/play/script.h"
 
 namespace kiln {
 
@@ -102,8 +101,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (opt == "--seconds") {
             double d = 0;
             if (!value(v)) return false;
-            if (!parse_double(v, d) || d < 0 || d > play::kMaxSeconds)
-                return bad(v, "a number of seconds from 0 to " + std::to_string(static_cast<int>(play::kMaxSeconds)));
+            if (!parse_double(v, d) || d < 0 || d > kMaxSeconds)
+                return bad(v, "a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)));
             out.seconds = d;
         } else if (opt == "--fps") {
             int n = 0;
@@ -142,8 +141,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         } else if (opt == "--screenshot") {
             double t = 0;
             if (!value(v)) return false;
-            if (!parse_double(v, t) || t < 0 || t > play::kMaxSeconds)
-                return bad(v, "a game time in seconds from 0 to " + std::to_string(static_cast<int>(play::kMaxSeconds)));
+            if (!parse_double(v, t) || t < 0 || t > kMaxSeconds)
+                return bad(v, "a game time in seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)));
             std::string_view file;
             if (!value(file)) return false;
             if (file.empty()) return bad(file, "a PNG file");

@@ -8,6 +8,11 @@
 
 namespace kiln {
 
+// The longest game time anything may last: a wait, an until, a finger's move,
+// a tween's time or delay, and the run's --seconds. The whole chain of levels
+// plays in a few minutes.
+inline constexpr double kMaxSeconds = 3600;
+
 struct Options {
     bool headless = false;
     std::string scene = "scene1";

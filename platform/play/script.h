@@ -16,6 +16,7 @@
 // themselves.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 
 #include "engine/math.h"
 #include "engine/tween.h"
+#include "platform/data/options.h"
 
 namespace kiln::play {
 
@@ -55,10 +57,6 @@ struct Script {
     std::vector<Command> commands;
 };
 
-// The longest game time anything may last: a wait, an until, a finger's move,
-// a tween's time or delay, and the run's --seconds. The whole chain of levels
-// plays in a few minutes.
-inline constexpr double kMaxSeconds = 3600;
 // The largest script file: real scripts are a few kilobytes.
 inline constexpr std::size_t kMaxScriptBytes = 1u << 20;
 

@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (const Command& c : script.commands)
-        if (c.seconds && !(*c.seconds >= 0 && *c.seconds <= kMaxSeconds)) __builtin_trap();
+        if (c.seconds && !(*c.seconds >= 0 && *c.seconds <= kiln::kMaxSeconds)) __builtin_trap();
     return 0;
 }
