@@ -126,6 +126,8 @@ public:
     void open_link(std::string_view url);
     void quit();
     bool quit_requested() const { return quit_requested_; }
+    // Forgets a quit that was asked for (a tool that plays on past the game's own end).
+    void cancel_quit() { quit_requested_ = false; }
 
     // --- Scenes
     void add_scene(std::string name, int index);        // the catalogue

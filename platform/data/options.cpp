@@ -23,6 +23,7 @@ const char* usage_text() {
            "  --scene NAME          start in this catalogue scene (default scene1)\n"
            "  --script FILE         input script, played headless or in the window; - reads standard input\n"
            "  --seconds T           game seconds to run after the script (default 0 with a script, 10 without)\n"
+           "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
            "  --fps N               fixed frames per game second (default 60)\n"
            "  --seed N              random seed (default 1)\n"
            "  --prefs FILE          the persistent store's file (headless default: an empty store in memory)\n"
@@ -104,6 +105,11 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             if (!parse_double(v, d) || d < 0 || d > kMaxSeconds)
                 return bad(v, "a number of seconds from 0 to " + std::to_string(static_cast<int>(kMaxSeconds)));
             out.seconds = d;
+        } else if (opt == "--monkey") {
+            long long n = 0;
+            if (!value(v)) return false;
+            if (!parse_whole(v, n) || n < 1 || n > 100000000) return bad(v, "a number of events from 1 to 100000000");
+            out.monkey = n;
         } else if (opt == "--fps") {
             int n = 0;
             if (!value(v)) return false;

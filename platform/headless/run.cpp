@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "platform/ads/ad_session.h"
 #include "platform/data/game_setup.h"
+#include "platform/play/monkey.h"
 #include "platform/play/outputs.h"
 #include "platform/play/player.h"
 
@@ -55,6 +56,13 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     if (!engine.load_scene_now(start)) {
         result.code = play::kExitSceneFailed;
         result.message = "scene \"" + start + "\" failed to load: " + engine.scene_error();
+        player.add_snapshot("end");
+    } else if (options.monkey > 0) {
+        if (!script.commands.empty()) result = player.run(script, 0);
+        play::Monkey monkey(engine, player, trace, options.seed, start);
+        play::MonkeySummary summary = monkey.run(options.monkey);
+        std::cout << play::Monkey::describe(summary, options.seed) << "\n";
+        if (!summary.failure.empty()) result.code = play::kExitMonkeyFailed;
         player.add_snapshot("end");
     } else {
         result = player.run(script, after);

@@ -208,6 +208,22 @@ Player::Flow Player::command(const Command& c, RunResult& result) {
     return Flow::Go;
 }
 
+bool Player::play(const Command& c, const std::string& source, RunResult& result) {
+    Script one{source, {}};
+    script_ = &one;
+    bool go = !ended_ && command(c, result) == Flow::Go;
+    script_ = nullptr;
+    return go;
+}
+
+void Player::resume() {
+    ended_ = false;
+    device_.quit_ = false;
+    engine_.cancel_quit();
+    input_.finger_down = false;
+    input_.back_held = false;
+}
+
 RunResult Player::run(const Script& script, double after_seconds) {
     script_ = &script;
     RunResult result;

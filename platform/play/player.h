@@ -73,6 +73,15 @@ public:
     // Plays the script, then `after_seconds` more; a quit ends the run early.
     RunResult run(const Script& script, double after_seconds);
 
+    // Plays one command made outside a script (the monkey's), named `source`
+    // in its messages. False when the run must stop: the command failed
+    // (`result` says why), the game quit or the start scene failed.
+    bool play(const Command& c, const std::string& source, RunResult& result);
+    // Whether a quit or a failed start stopped the run; `resume` plays on
+    // after a quit.
+    bool ended() const { return ended_; }
+    void resume();
+
     // Snapshots taken so far; run() adds the final "end".
     const Json& snapshots() const { return snapshots_; }
     void add_snapshot(std::string_view label);

@@ -34,6 +34,7 @@ void TraceWriter::scene_started(const SceneInfo& s) {
 }
 
 Json TraceWriter::step_line(const SceneObject& o, const Behaviour& b, std::string_view step) {
+    ++steps_;
     if (await_ == Await::Step && step == await_text_) seen_ = true;
     Json j = line("step");
     j["obj"] = o.name();

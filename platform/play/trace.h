@@ -26,6 +26,8 @@ public:
     bool awaited_seen() const { return seen_; }
 
     bool quit_seen() const { return quit_; }
+    // Steps run so far, on any object.
+    unsigned long long steps_seen() const { return steps_; }
     // The start scene failed to load (a bad or missing file, an unknown
     // name). A later load that fails is only an error line: the game goes on.
     bool scene_failed() const { return failed_; }
@@ -57,6 +59,7 @@ private:
     bool seen_ = false;
     bool quit_ = false;
     bool failed_ = false;
+    unsigned long long steps_ = 0;
     bool started_ = false;  // a scene has started
     std::string failure_;
 };
