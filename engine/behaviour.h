@@ -207,6 +207,18 @@ FieldDef field(std::string_view name, M T::*member) {
         holder};
 }
 
+// A class-wide value shown and set as a field of every instance: the value
+// belongs to the process, so all instances read and write the same one.
+template <class M>
+FieldDef shared_field(std::string_view name, M* value) {
+    return FieldDef{name, detail::FieldKindOf<M>::value,
+                    [](const Behaviour&, const void* v) -> FieldValue { return FieldValue{*static_cast<const M*>(v)}; },
+                    [](Behaviour&, const void* v, const FieldValue& f) {
+                        if (auto* p = std::get_if<M>(&f)) *static_cast<M*>(const_cast<void*>(v)) = *p;
+                    },
+                    value};
+}
+
 template <class T>
 StepDef step(std::string_view name, void (T::*fn)()) {
     auto* holder = new (void (T::*)())(fn);

@@ -6,6 +6,7 @@
 #include "game/levels/scene3/s3.h"
 #include "game/levels/scene5/s5.h"
 #include "game/levels/scene6/s6.h"
+#include "game/levels/scene7/s7.h"
 #include "game/levels/scene8/s8.h"
 
 namespace kiln::game {
@@ -27,6 +28,7 @@ void register_behaviours(BehaviourRegistry& registry) {
     register_scene3(registry);
     register_scene5(registry);
     register_scene6(registry);
+    register_scene7(registry);
     register_scene8(registry);
     register_endings(registry);
 }

@@ -480,5 +480,34 @@ TEST(AfterFrame, HooksRunInOrderAndMayAddOrRemoveHooks) {
     e.remove_after_frame(late);  // already gone: nothing happens
 }
 
+// A class-wide value in the field table: every instance shows the same value,
+// and setting it through one instance sets it for all.
+class Shared : public Behaviour {
+    KILN_BEHAVIOUR(Shared)
+public:
+    static inline int count = 0;
+};
+
+const BehaviourClass& Shared::klass() {
+    static const BehaviourClass c = BehaviourClass::of<Shared>("Shared", {}, {shared_field("count", &Shared::count)});
+    return c;
+}
+
+TEST(SharedField, AllInstancesReadAndWriteTheOneValue) {
+    Engine e;
+    auto& a = e.attach<Shared>(e.create("A"));
+    auto& b = e.attach<Shared>(e.create("B"));
+    const FieldDef* f = Shared::klass().find_field("count");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->kind, FieldKind::Int);
+    Shared::count = 4;
+    EXPECT_EQ(std::get<int>(f->get(a, f->member)), 4);
+    f->set(b, f->member, FieldValue{7});
+    EXPECT_EQ(Shared::count, 7);
+    EXPECT_EQ(std::get<int>(f->get(a, f->member)), 7);
+    f->set(a, f->member, FieldValue{1.5f});  // the wrong kind changes nothing
+    EXPECT_EQ(Shared::count, 7);
+}
+
 }  // namespace
 }  // namespace kiln
