@@ -731,36 +731,68 @@ void Engine::run_updates() {
 }
 
 void Engine::run_contacts() {
-    std::vector<SceneObject*> triggers, all;
+    // Every live collider's bounds, once, in scene order.
+    struct Box {
+        SceneObject* o;
+        Vec3 c, h;
+        bool trigger;
+    };
+    std::vector<Box> boxes;
+    bool any_trigger = false;
     for (const auto& o : objects_) {
         const BoxCollider* c = o->collider();
         if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
-        all.push_back(o.get());
-        if (c->trigger) triggers.push_back(o.get());
+        Box b{o.get(), {}, {}, c->trigger};
+        collider_bounds(*o, b.c, b.h);
+        boxes.push_back(b);
+        any_trigger = any_trigger || c->trigger;
     }
-    if (triggers.empty()) {
+    if (!any_trigger) {
         contacts_.clear();
         return;
     }
+    // Sweep along x: only boxes whose spans come near each other are tested,
+    // so the cost grows with the colliders and their overlaps, not their
+    // square. The exact test is the one below; the sweep's margin only keeps
+    // rounding from hiding a candidate.
+    constexpr float kMargin = 1e-3f;
+    std::vector<std::size_t> by_left(boxes.size());
+    for (std::size_t i = 0; i < boxes.size(); ++i) by_left[i] = i;
+    std::sort(by_left.begin(), by_left.end(), [&](std::size_t a, std::size_t b) {
+        float la = boxes[a].c.x - boxes[a].h.x, lb = boxes[b].c.x - boxes[b].h.x;
+        return la != lb ? la < lb : a < b;
+    });
+    // A contact is reported as the scene-order scan over triggers would find
+    // it: from the trigger (the earlier one when both are), in the order of
+    // that trigger and then of the other object.
+    struct Began {
+        std::size_t t, o;
+    };
+    std::vector<Began> began;
     std::set<std::pair<ObjectId, ObjectId>> now;
-    std::vector<std::pair<SceneObject*, SceneObject*>> began;
-    for (SceneObject* t : triggers) {
-        Vec3 tc, th;
-        collider_bounds(*t, tc, th);
-        for (SceneObject* o : all) {
-            if (o == t) continue;
-            Vec3 oc, oh;
-            collider_bounds(*o, oc, oh);
-            if (std::fabs(tc.x - oc.x) >= th.x + oh.x || std::fabs(tc.y - oc.y) >= th.y + oh.y) continue;
-            // By value: minmax of two temporaries would hand back dangling references.
-            ObjectId ti = t->id(), oi = o->id();
+    std::vector<std::size_t> open;
+    for (std::size_t i : by_left) {
+        const Box& b = boxes[i];
+        const float left = b.c.x - b.h.x - kMargin;
+        std::erase_if(open, [&](std::size_t j) { return boxes[j].c.x + boxes[j].h.x < left; });
+        for (std::size_t j : open) {
+            const Box& a = boxes[j];
+            if (!a.trigger && !b.trigger) continue;
+            if (std::fabs(a.c.x - b.c.x) >= a.h.x + b.h.x || std::fabs(a.c.y - b.c.y) >= a.h.y + b.h.y) continue;
+            std::size_t t = a.trigger && (!b.trigger || j < i) ? j : i;
+            std::size_t o = t == j ? i : j;
+            ObjectId ti = boxes[t].o->id(), oi = boxes[o].o->id();
             std::pair<ObjectId, ObjectId> key{std::min(ti, oi), std::max(ti, oi)};
-            if (!now.insert(key).second) continue;  // two triggers: one contact
-            if (!contacts_.count(key)) began.emplace_back(t, o);
+            now.insert(key);
+            if (!contacts_.count(key)) began.push_back({t, o});
         }
+        open.push_back(i);
     }
+    std::sort(began.begin(), began.end(), [](const Began& x, const Began& y) { return x.t != y.t ? x.t < y.t : x.o < y.o; });
     contacts_ = std::move(now);
-    for (auto [a, b] : began) {
+    for (const Began& g : began) {
+        SceneObject* a = boxes[g.t].o;
+        SceneObject* b = boxes[g.o].o;
         for (SceneObject* self : {a, b}) {
             SceneObject* other = self == a ? b : a;
             std::size_t m = self->behaviours_.size();

@@ -4,6 +4,8 @@
 // picture stretched, later ones from copies kept at the on-screen size.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -327,7 +329,8 @@ TEST_F(Render, ScreenshotShowsTheFrameWithItsOverlays) {
         while (SDL_PollEvent(&e)) window_->handle(e, engine_);
         draw();
         EXPECT_EQ(window_->renderer().direct(), c.direct);
-        std::string path = ::testing::TempDir() + "kiln_render_test.png";
+        // One file per process: several test runs may share the machine.
+        std::string path = ::testing::TempDir() + "kiln_render_test_" + std::to_string(::getpid()) + ".png";
         std::string error;
         ASSERT_TRUE(window_->renderer().save_png(path, error)) << error;
         SDL_Surface* loaded = IMG_Load(path.c_str());
