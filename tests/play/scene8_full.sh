@@ -117,6 +117,8 @@ f = "final"
 check(near(obj(f, "Camera")["position"][0], 4.76), "final camera")
 check(not has(f, "DepthMask"), "DepthMask still there")
 check(obj(f, "FinalScreen")["active"] and not obj(f, "homebutton")["active"], "final screen shown")
+check(s8(f)["finalBtns"] == ["FinalScreen"] and s8(f)["homebtn"] == "homebutton", "scene fields", s8(f))
+check(not obj("pass1-offered", "FinalScreen")["active"], "final screen shown during play")
 for name, place, scale in (("home", [1.22, 1.45], 0.7), ("retry", [1.22, -0.17], 0.6)):
     b = obj(f, name)
     check(near(b["localScale"][:2], [scale, scale]), name, "scale", b["localScale"])

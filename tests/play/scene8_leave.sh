@@ -31,6 +31,7 @@ chain=0
 if [[ -f "$src/assets/play/Scene7.play" && -f "$src/assets/scenes/Scene7.json" ]]; then
     chain=1
     run chain Scene7 "$(cat "$src/assets/play/Scene7.play")
+dump scene7-end
 tap @next
 until scene Scene8 20
 until step machinebtntrue 15
@@ -80,6 +81,11 @@ if chain:
     # Started in Scene7, there is no ad manager for the loading screen to ask.
     check(all(e["msg"] == "LoadingScene: no ad manager (MobAdsNetwork) alive" for e in errors(trace)), "chain",
           errors(trace))
+    # The pots show the colour chosen in Scene7.
+    s7 = next((b for o in snaps["scene7-end"]["objects"] for b in o.get("behaviours", []) if b["type"] == "s7"), {})
+    chosen = s7.get("parnum")
+    pot = next(o for o in snaps["arrived"]["objects"] if o["name"] == "object1")["sprite"]["name"]
+    check(chosen is None or pot == "object%d" % chosen, "colour carried", chosen, pot)
     print("scene8 leaving: ok (Scene7 leads into Scene8)")
 else:
     print("scene8 leaving: ok (Scene7 not in the game yet: the chain into Scene8 is not checked)")
