@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/ads/mob_ads_network.h"
+#include "game/common/player_settings.h"
 #include "game/game.h"
 #include "game/shell/game_state.h"
 #include "platform/data/options.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
     const kiln::GameDescription game{
         .register_behaviours = kiln::game::register_behaviours,
         .add_catalogue = kiln::game::add_catalogue,
+        .apply_settings = kiln::game::apply_player_settings,
         .snapshot_game_state = game_state,
         .snapshot_ad_manager = ad_manager_state,
     };

@@ -32,8 +32,13 @@ inline constexpr int kAdPositionCount = 7;
 
 enum class BannerSize : int { Standard, Smart, MediumRectangle };
 
-// A default ad request: no keywords, extras or targeting. Usable for one load.
-struct AdRequest {};
+// An ad request: no keywords, extras or targeting, only what a children's
+// game must tell the network. Usable for one load. A request made with no
+// arguments says neither, and a network for children refuses it.
+struct AdRequest {
+    bool child_directed = false;     // the ad is for a child: no personalised ads
+    std::string max_content_rating;  // the most mature content allowed: "G", "PG", "T", "MA"; empty: not said
+};
 
 struct InitStatus {
     bool ready = true;  // the manager ignores it

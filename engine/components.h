@@ -33,11 +33,16 @@ struct BoxCollider {
     bool enabled = true;
 };
 
+// The three kinds of sound a player can silence one by one.
+enum class AudioChannel : int { Music = 0, Effects = 1, Voice = 2 };
+inline constexpr int kAudioChannelCount = 3;
+
 struct AudioSource {
     std::string clip;
     bool loop = false;
     bool play_on_start = false;
     float volume = 1;
+    AudioChannel channel = AudioChannel::Effects;
 };
 
 // A small emitter. Play and stop are the only operations the game uses; the

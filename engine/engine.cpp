@@ -451,14 +451,34 @@ float Engine::clip_length(std::string_view clip) const {
     return it == clip_lengths_.end() ? 1.0f : it->second;
 }
 
+std::string Engine::clip_to_play(const AudioSource& source) const {
+    if (source.channel == AudioChannel::Voice && !voice_language_.empty() && voice_language_ != "en") {
+        std::string own = voice_language_ + "/" + source.clip;
+        if (knows_clip(own)) return own;
+    }
+    return source.clip;
+}
+
+void Engine::set_muted(AudioChannel channel, bool muted) {
+    bool& m = muted_[static_cast<int>(channel)];
+    if (m == muted) return;
+    m = muted;
+    if (!audio_) return;
+    // Sounds of that channel already playing fall silent or come back.
+    for (const auto& o : objects_)
+        if (const AudioSource* a = o->audio(); a && a->channel == channel && !o->destroyed && audio_->is_playing(o->id()))
+            audio_->set_volume(o->id(), muted ? 0.0f : a->volume);
+}
+
 void Engine::play(SceneObject& object) {
     AudioSource* a = object.audio();
     if (!a) return;
     if (trace_) trace_->sound(object, "play");
+    std::string clip = clip_to_play(*a);
     if (audio_)
-        audio_->play(object.id(), a->clip, a->loop, a->volume);
+        audio_->play(object.id(), clip, a->loop, muted(a->channel) ? 0.0f : a->volume);
     else
-        timed_audio_until_[object.id()] = a->loop ? -1.0 : time_ + clip_length(a->clip);
+        timed_audio_until_[object.id()] = a->loop ? -1.0 : time_ + clip_length(clip);
 }
 
 void Engine::stop_audio(SceneObject& object) {
@@ -474,7 +494,7 @@ void Engine::one_shot(SceneObject& object, std::string_view clip) {
     AudioSource* a = object.audio();
     if (!a || clip.empty()) return;
     if (trace_) trace_->sound(object, "oneshot");
-    if (audio_) audio_->one_shot(object.id(), clip, a->volume);
+    if (audio_ && !muted(a->channel)) audio_->one_shot(object.id(), clip, a->volume);
 }
 
 bool Engine::is_playing(SceneObject& object) {

@@ -200,6 +200,19 @@ public:
     // Clip lengths in seconds, for the built-in timed audio that headless runs use.
     void set_clip_length(std::string clip, float seconds) { clip_lengths_[std::move(clip)] = seconds; }
     float clip_length(std::string_view clip) const;
+    bool knows_clip(std::string_view clip) const { return clip_lengths_.find(clip) != clip_lengths_.end(); }
+    // Channels the player has silenced. A muted source still plays, at no
+    // volume, so that steps waiting on it and music that is unmuted later
+    // behave as if it were heard; a one-shot on a muted channel is skipped.
+    void set_muted(AudioChannel channel, bool muted);
+    bool muted(AudioChannel channel) const { return muted_[static_cast<int>(channel)]; }
+    // The language of voice lines ("" or "en": the clips as named). A voice
+    // source plays "<language>/<clip>" when that clip is known (the sound
+    // manifest lists it), else its own clip.
+    void set_voice_language(std::string language) { voice_language_ = std::move(language); }
+    const std::string& voice_language() const { return voice_language_; }
+    // The clip `source` plays now, after the voice language.
+    std::string clip_to_play(const AudioSource& source) const;
     void play_particles(SceneObject& object, bool with_children = true);
     void stop_particles(SceneObject& object, bool with_children = true);
     bool particles_playing(const SceneObject& object) const;
@@ -353,6 +366,8 @@ private:
     bool quit_requested_ = false;
     std::unordered_map<std::string, float, NameHash, std::equal_to<>> clip_lengths_;
     std::unordered_map<ObjectId, double> timed_audio_until_;  // built-in audio: end time, <0 loops
+    bool muted_[kAudioChannelCount] = {false, false, false};
+    std::string voice_language_;
     double time_ = 0;
     float dt_ = 0;
     std::uint64_t frame_ = 0;

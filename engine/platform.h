@@ -33,6 +33,9 @@ public:
     virtual void stop(ObjectId source) = 0;
     // True exactly while the source's own (non one-shot) sound plays.
     virtual bool is_playing(ObjectId source) = 0;
+    // Changes the volume of the source's own sound while it plays (a channel
+    // muted or unmuted meanwhile). A backend without live volume ignores it.
+    virtual void set_volume(ObjectId source, float volume) { (void)source, (void)volume; }
 };
 
 // Everything else the game asks of the device.

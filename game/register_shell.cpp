@@ -6,6 +6,8 @@
 #include "game/shell/loading_scene.h"
 #include "game/shell/logo.h"
 #include "game/shell/menu.h"
+#include "game/shell/parental_gate.h"
+#include "game/shell/parents_corner.h"
 #include "game/shell/start_step.h"
 
 namespace kiln::game {
@@ -24,6 +26,10 @@ void register_shell(BehaviourRegistry& registry) {
     registry.add<ExitPopUp>();
     registry.add<LoadingScene>();
     registry.add<MobAdsNetwork>();
+    registry.add<ParentButton>();
+    registry.add<ParentalGate>();
+    registry.add<ParentsCorner>();
+    registry.add<LocalText>();
 }
 
 }  // namespace kiln::game

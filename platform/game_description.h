@@ -18,6 +18,9 @@ struct GameDescription {
     std::function<void(BehaviourRegistry&)> register_behaviours;
     // Adds the scene catalogue.
     std::function<void(Engine&)> add_catalogue;
+    // Applies the player's saved settings (sound switches, language) to the
+    // engine once the store and the manifests are read, before the first scene.
+    std::function<void(Engine&)> apply_settings;
     // Adds the game-wide sections of a snapshot, after "objects".
     std::function<void(Engine&, nlohmann::ordered_json& snapshot)> snapshot_game_state;
     // Adds the ad manager's part of a snapshot's "ads", after "mode".

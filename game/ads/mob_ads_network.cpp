@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "game/common/grown_up.h"
 #include "game/common/prefs_keys.h"
 #include "game/common/store_link.h"
 
@@ -34,6 +35,8 @@ const BehaviourClass& MobAdsNetwork::klass() {
          field("Admob_Interstitial3", &MobAdsNetwork::Admob_Interstitial3),
          field("Admob_Rewarded", &MobAdsNetwork::Admob_Rewarded),
          field("storeAppLinkPrefix", &MobAdsNetwork::storeAppLinkPrefix),
+         field("tagForChildDirectedTreatment", &MobAdsNetwork::tagForChildDirectedTreatment),
+         field("maxAdContentRating", &MobAdsNetwork::maxAdContentRating),
          field("initialized", &MobAdsNetwork::initialized)});
     return c;
 }
@@ -55,7 +58,58 @@ void MobAdsNetwork::on_enable() {
     instance = this;
 }
 
-void MobAdsNetwork::update() { executor_->drain(); }
+void MobAdsNetwork::update() {
+    executor_->drain();
+    apply_covers();
+}
+
+ads::AdRequest MobAdsNetwork::request() const {
+    return ads::AdRequest{.child_directed = tagForChildDirectedTreatment, .max_content_rating = maxAdContentRating};
+}
+
+// --- Covers ------------------------------------------------------------------
+
+void MobAdsNetwork::CoverBanners(const Behaviour& panel) {
+    covers_.insert(panel.id());
+    apply_covers();
+}
+
+void MobAdsNetwork::UncoverBanners(const Behaviour& panel) {
+    covers_.erase(panel.id());
+    apply_covers();
+}
+
+bool MobAdsNetwork::banners_covered() const {
+    for (std::uint64_t id : covers_) {
+        const Behaviour* b = engine().behaviour_by_id(id);
+        if (b && !b->destroyed() && b->enabled() && !b->object().destroyed && b->object().active_in_hierarchy())
+            return true;
+    }
+    return false;
+}
+
+void MobAdsNetwork::present(ads::BannerView& view) {
+    guard([&] {
+        if (banners_covered())
+            view.hide();
+        else
+            view.show();
+    });
+}
+
+void MobAdsNetwork::apply_covers() {
+    bool covered = banners_covered();
+    if (!covered) covers_.clear();  // panels gone without a word are forgotten
+    if (covered == covered_applied_) return;
+    covered_applied_ = covered;
+    if (covered) {
+        if (bannerView) guard([&] { bannerView->hide(); });
+        if (customBannerView) guard([&] { customBannerView->hide(); });
+        return;
+    }
+    if (bannerView && statusOfBanner == Show) present(*bannerView);
+    if (customBannerView && statusOfCustomBanner == Show) present(*customBannerView);
+}
 
 ads::AdClient* MobAdsNetwork::client() const {
     if (!consent_on_record(engine().prefs())) return nullptr;
@@ -125,7 +179,7 @@ void MobAdsNetwork::RequestBanner() {
         auto size = _bannerType == SmartBanner ? ads::BannerSize::Smart : ads::BannerSize::Standard;
         bannerView = c->create_banner(Admob_Banner, size, position_field(_bannerPosition, "_bannerPosition"));
         bannerView->on_loaded(while_alive([this] { BannerAdLoaded(); }));
-        bannerView->load(ads::AdRequest{});
+        bannerView->load(request());
     });
 }
 
@@ -139,7 +193,7 @@ void MobAdsNetwork::BannerAdLoaded() {
 void MobAdsNetwork::ShowBanner() {
     statusOfBanner = Show;
     if (bannerView)
-        guard([&] { bannerView->show(); });
+        present(*bannerView);
     else
         RequestBanner();
 }
@@ -170,7 +224,7 @@ void MobAdsNetwork::RequestCustomBanner() {
         customBannerView = c->create_banner(Admob_Custom_Banner, ads::BannerSize::MediumRectangle,
                                             position_field(_customBannerPosition, "_customBannerPosition"));
         customBannerView->on_loaded(while_alive([this] { CustomBannerAdLoaded(); }));
-        customBannerView->load(ads::AdRequest{});
+        customBannerView->load(request());
     });
 }
 
@@ -185,7 +239,7 @@ void MobAdsNetwork::CustomBannerAdLoaded() {
 void MobAdsNetwork::ShowCustomBanner() {
     statusOfCustomBanner = Show;
     if (customBannerView)
-        guard([&] { customBannerView->show(); });
+        present(*customBannerView);
     else
         RequestCustomBanner();
 }
@@ -196,6 +250,7 @@ void MobAdsNetwork::HideCustomBanner() {
 }
 
 void MobAdsNetwork::RateUs() {
+    if (!require_grown_up(engine(), "MobAdsNetwork.RateUs (the store link)")) return;
     open_store_link(engine(), storeAppLinkPrefix, PackageName, "MobAdsNetwork", "PackageName");
 }
 
@@ -216,7 +271,7 @@ void MobAdsNetwork::request_slot(int number) {
     const std::string n = std::to_string(number);
     guard([&] {
         c->load_interstitial(
-            this->*slot.unit, ads::AdRequest{},
+            this->*slot.unit, request(),
             while_alive([this, number, n](std::unique_ptr<ads::InterstitialAd> ad, const ads::LoadError* error) {
                 Slot& s = slots_[number - 1];
                 if (!ad || error) {
@@ -262,7 +317,7 @@ void MobAdsNetwork::CreateAndLoadRewardedAd() {
     }
     guard([&] {
         c->load_rewarded(
-            Admob_Rewarded, ads::AdRequest{},
+            Admob_Rewarded, request(),
             while_alive([this](std::unique_ptr<ads::RewardedAd> ad, const ads::LoadError* error) {
                 if (ad && !error) {
                     log("Rewarded ad loaded with response : ");

@@ -13,12 +13,15 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/ads.h"
 #include "engine/engine.h"
+#include "game/common/store_link.h"
 
 namespace kiln::game {
 
@@ -44,7 +47,18 @@ public:
     void HideCustomBanner();
     void RequestBanner();
     void RequestCustomBanner();
+    // Opens the game's page in the store; only as the answer to the parental gate.
     void RateUs();
+
+    // --- Panels that no ad may cover
+    // While `panel` (the privacy panel, the parental gate, the parents' corner)
+    // is up, both banners are hidden; the callers' wishes (statusOfBanner,
+    // statusOfCustomBanner) are left as they are, so the banners that should
+    // show come back once the last such panel has closed, been deactivated
+    // or destroyed.
+    void CoverBanners(const Behaviour& panel);
+    void UncoverBanners(const Behaviour& panel);
+    bool banners_covered() const;
 
     // --- Interstitials and the rewarded ad
     void RequestInterstitial1();
@@ -68,8 +82,11 @@ public:
     std::string Admob_Interstitial2 = "ca-app-pub-3940256099942544/1033173712";
     std::string Admob_Interstitial3 = "ca-app-pub-3940256099942544/1033173712";
     std::string Admob_Rewarded = "ca-app-pub-3940256099942544/5224354917";
-    // The store app's own link scheme for an app's page; RateUs appends PackageName.
-    std::string storeAppLinkPrefix = "store://details?id=";
+    // The store's page for an app, an address the desktop opens too; RateUs appends PackageName.
+    std::string storeAppLinkPrefix{kStoreWebPagePrefix};
+    // What every ad request tells the network: the game is for children.
+    bool tagForChildDirectedTreatment = true;
+    std::string maxAdContentRating = "G";
     bool initialized = false;
 
     std::function<void()> successAction, failAction;
@@ -96,6 +113,14 @@ private:
     void BannerAdLoaded();
     void CustomBannerAdLoaded();
     void hide_banner_view();
+    // A request for one load, with the children's settings.
+    ads::AdRequest request() const;
+    // Shows a view, or keeps it hidden while a panel covers the banners.
+    void present(ads::BannerView& view);
+    // Brings the views in line with the covers, when they have changed.
+    void apply_covers();
+    std::set<std::uint64_t> covers_;  // ids of the covering panels' behaviours
+    bool covered_applied_ = false;
     void request_slot(int number);
     ads::AdPosition position_field(int value, const char* field) const;
     // Runs `fn`; an error raised by the ad client is logged by its message.

@@ -1,5 +1,6 @@
 // The voice line: every level praises the child with one of the fourteen
-// audio objects "random1".."random14", chosen uniformly.
+// audio objects "random1".."random14", chosen uniformly, on the voice
+// channel, in the player's language.
 #pragma once
 
 #include "engine/engine.h"

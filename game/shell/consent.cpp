@@ -22,9 +22,18 @@ MobAdsNetwork* ad_manager(const Behaviour& b) {
 }
 }  // namespace
 
-// Each time the panel's object becomes active: the banner never covers it.
+// Each time the panel's object becomes active: no banner covers it, neither
+// the banner, whose wish is set to Hide, nor the custom banner, which is
+// kept hidden while the panel is up and comes back when it closes.
 void ConcentAndPolicy::on_enable() {
-    if (MobAdsNetwork* ads = ad_manager(*this)) ads->HideBanner();
+    if (MobAdsNetwork* ads = ad_manager(*this)) {
+        ads->HideBanner();
+        ads->CoverBanners(*this);
+    }
+}
+
+void ConcentAndPolicy::on_disable() {
+    if (MobAdsNetwork::instance) MobAdsNetwork::instance->UncoverBanners(*this);
 }
 
 void ConcentAndPolicy::ShowPrivacy() { find(privacyPanel.name).set_active(true); }

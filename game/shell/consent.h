@@ -14,6 +14,7 @@ class ConcentAndPolicy : public Behaviour {
     KILN_BEHAVIOUR(ConcentAndPolicy)
 public:
     void on_enable() override;
+    void on_disable() override;
 
     void ShowPrivacy();
     void PrivacyOkay();

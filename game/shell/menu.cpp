@@ -2,6 +2,7 @@
 
 #include "game/ads/mob_ads_network.h"
 #include "game/shell/game_state.h"
+#include "game/common/grown_up.h"
 #include "game/common/prefs_keys.h"
 #include "game/common/store_link.h"
 
@@ -86,6 +87,7 @@ void MainMenu::ShowAd() {
 }
 
 void MainMenu::btnRateUsClicked() {
+    if (!require_grown_up(engine(), "MainMenu.btnRateUsClicked (the rate link)")) return;
     open_store_link(engine(), storePagePrefix, packageName, "MainMenu", "packageName");
 }
 
@@ -135,6 +137,8 @@ void BgSoundController::on_enable() {
     }
     instance = this;
     engine().keep_across_loads(object());
+    // The kept object is the game's music: the parents' music switch acts on it.
+    if (AudioSource* a = object().audio()) a->channel = AudioChannel::Music;
 }
 
 }  // namespace kiln::game

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/common/store_link.h"
 
 namespace kiln::game {
 
@@ -45,7 +46,7 @@ public:
     ObjectRef privacyPolicyPopup;
     std::string packageName;
     // The store's web page for an app's details; btnRateUsClicked appends packageName.
-    std::string storePagePrefix = "https://store.example/store/apps/details?id=";
+    std::string storePagePrefix{kStoreWebPagePrefix};
 
 private:
     bool awake_ = false;

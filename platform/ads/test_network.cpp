@@ -90,6 +90,17 @@ ScreenRect full_screen_rect(float sw, float sh) { return {0, 0, sw, sh}; }
 
 ScreenRect close_button_rect(float sw, float) { return {sw - 96, 16, 80, 80}; }
 
+std::string refusal(const AdRequest& request) {
+    if (!request.child_directed)
+        return "Request refused: it is not marked child-directed, and this network serves children's games only";
+    if (request.max_content_rating.empty())
+        return "Request refused: it gives no maximum content rating (a children's game asks for G)";
+    if (request.max_content_rating != "G")
+        return "Request refused: its maximum content rating is \"" + request.max_content_rating +
+               "\", above G, the rating for children";
+    return {};
+}
+
 // --- The shared state ------------------------------------------------------
 
 struct TestAdNetwork::Core {
@@ -113,6 +124,7 @@ struct TestAdNetwork::Core {
         std::string unit;
         InterstitialLoaded interstitial;
         RewardedLoaded rewarded;
+        std::string refused;  // why the request will not be filled; empty when it may be
     };
     struct Init {
         double due;
@@ -179,11 +191,12 @@ public:
         if (auto c = core_.lock()) c->banners.erase(id_);
     }
     void on_loaded(std::function<void()> handler) override { record("on_loaded").on_loaded = std::move(handler); }
-    void load(const AdRequest&) override {
+    void load(const AdRequest& request) override {
         auto& b = record("load");
         auto c = core_.lock();
         b.loading = true;
-        c->loads.push_back({c->due_after_delay(), c->next_seq++, Core::LoadKind::Banner, id_, b.state.unit, {}, {}});
+        c->loads.push_back({c->due_after_delay(), c->next_seq++, Core::LoadKind::Banner, id_, b.state.unit, {}, {},
+                            refusal(request)});
     }
     void show() override { record("show").state.visible = true; }
     void hide() override { record("hide").state.visible = false; }
@@ -313,16 +326,17 @@ std::unique_ptr<BannerView> TestAdNetwork::create_banner(const std::string& unit
     return std::make_unique<TestBanner>(core_, id);
 }
 
-void TestAdNetwork::load_interstitial(const std::string& unit_id, const AdRequest&, InterstitialLoaded done) {
+void TestAdNetwork::load_interstitial(const std::string& unit_id, const AdRequest& request,
+                                      InterstitialLoaded done) {
     core_->call("load_interstitial", unit_id);
-    core_->loads.push_back(
-        {core_->due_after_delay(), core_->next_seq++, Core::LoadKind::Interstitial, 0, unit_id, std::move(done), {}});
+    core_->loads.push_back({core_->due_after_delay(), core_->next_seq++, Core::LoadKind::Interstitial, 0, unit_id,
+                            std::move(done), {}, refusal(request)});
 }
 
-void TestAdNetwork::load_rewarded(const std::string& unit_id, const AdRequest&, RewardedLoaded done) {
+void TestAdNetwork::load_rewarded(const std::string& unit_id, const AdRequest& request, RewardedLoaded done) {
     core_->call("load_rewarded", unit_id);
-    core_->loads.push_back(
-        {core_->due_after_delay(), core_->next_seq++, Core::LoadKind::Rewarded, 0, unit_id, {}, std::move(done)});
+    core_->loads.push_back({core_->due_after_delay(), core_->next_seq++, Core::LoadKind::Rewarded, 0, unit_id, {},
+                            std::move(done), refusal(request)});
 }
 
 void TestAdNetwork::update(double now) {
@@ -339,18 +353,18 @@ void TestAdNetwork::update(double now) {
         return a.due != b.due ? a.due < b.due : a.seq < b.seq;
     });
 
-    LoadError error{c.settings.fail_message};
     for (auto& l : due) {
-        bool fill = c.settings.mode == FillMode::Fill &&
+        bool fill = l.refused.empty() && c.settings.mode == FillMode::Fill &&
                     std::find(c.settings.failing_units.begin(), c.settings.failing_units.end(), l.unit) ==
                         c.settings.failing_units.end();
+        LoadError error{l.refused.empty() ? c.settings.fail_message : l.refused};
         switch (l.kind) {
             case Core::LoadKind::Banner: {
                 auto it = c.banners.find(l.banner);
                 if (it == c.banners.end()) break;  // destroyed while loading
                 it->second.loading = false;
                 if (!fill) {
-                    c.event("banner failed", Core::tag(l.banner));
+                    c.event("banner failed", Core::tag(l.banner) + (l.refused.empty() ? "" : ": " + l.refused));
                     break;
                 }
                 it->second.state.loaded = true;
@@ -363,7 +377,7 @@ void TestAdNetwork::update(double now) {
                 bool rewarded = l.kind == Core::LoadKind::Rewarded;
                 const char* kind = rewarded ? "rewarded" : "interstitial";
                 if (!fill) {
-                    c.event(std::string(kind) + " failed", l.unit);
+                    c.event(std::string(kind) + " failed", l.unit + (l.refused.empty() ? "" : ": " + l.refused));
                     if (rewarded) l.rewarded(nullptr, &error);
                     else l.interstitial(nullptr, &error);
                     break;

@@ -10,7 +10,10 @@
 // has passed, and update() joins it before returning. The completion has
 // therefore always been handed over by the same frame, so runs repeat exactly.
 // Loads finish in update() once `load_delay` has passed: they fill, fail with a
-// readable error, or never complete, as the mode says.
+// readable error, or never complete, as the mode says. It serves a children's
+// game only: a request that is not marked child-directed, or that allows
+// content above the rating G, fails with an error that says so, whatever the
+// mode.
 //
 // What it shows (banners at their places and sizes, the full-screen ad with its
 // close button) is reported for the window's overlay and for snapshots.
@@ -45,6 +48,8 @@ ScreenRect banner_rect(BannerSize size, AdPosition position, float screen_w = 12
 // The full-screen panel and its close button.
 ScreenRect full_screen_rect(float screen_w = 1280, float screen_h = 720);
 ScreenRect close_button_rect(float screen_w = 1280, float screen_h = 720);
+// Why the network will not fill `request`, or empty when it will.
+std::string refusal(const AdRequest& request);
 
 class TestAdNetwork : public AdClient {
 public:

@@ -29,6 +29,7 @@ bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameD
     problem.clear();
     if (std::filesystem::exists(sounds, ec) && !load_sound_manifest(sounds, engine, problem))
         engine.log().error(LogItem::Audio, problem);
+    if (game.apply_settings) game.apply_settings(engine);
 
     Engine::SceneSource from_catalogue = scene_source(setup.assets + "/scenes", registry);
     start = options.scene;

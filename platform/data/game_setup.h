@@ -21,7 +21,7 @@ struct GameSetup {
 };
 
 // Adds the game's catalogue, loads the manifests (a damaged one is logged and the
-// run goes on) and sets the scene source. With `--scene-file` that file plays
+// run goes on), applies the player's saved settings and sets the scene source. With `--scene-file` that file plays
 // as the catalogue scene "test". Sets `start` to the scene to load first;
 // false with `error` when that scene is not in the catalogue.
 bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameDescription& game, const Options& options,

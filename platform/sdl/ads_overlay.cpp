@@ -1,6 +1,9 @@
 #include "platform/sdl/ads_overlay.h"
 
+#include <SDL_ttf.h>
+
 #include <algorithm>
+#include <string>
 
 namespace kiln::sdl {
 
@@ -31,9 +34,54 @@ void thick_line(SDL_Renderer* r, float x0, float y0, float x1, float y1, float w
     }
 }
 
+// The "Ad" label every ad carries: white letters on a dark pill, so that a
+// parent (and a child) can always tell an ad from the game.
+class AdLabel {
+public:
+    explicit AdLabel(std::string font_file) : font_file_(std::move(font_file)) {}
+    ~AdLabel() {
+        if (texture_) SDL_DestroyTexture(texture_);
+    }
+    AdLabel(const AdLabel&) = delete;
+    AdLabel& operator=(const AdLabel&) = delete;
+
+    // Draws the label with its top-left corner at (x, y), `h` pixels high.
+    void draw(SDL_Renderer* r, float x, float y, float h) {
+        SDL_Texture* t = letters(r);
+        float w = h * 1.7f;
+        fill(r, {x, y, w, h}, kInk);
+        frame(r, {x, y, w, h}, 3, SDL_Color{255, 255, 255, 255});
+        if (!t) return;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+        float scale = (h * 0.8f) / static_cast<float>(th);
+        SDL_FRect to{x + (w - tw * scale) / 2, y + (h - th * scale) / 2, tw * scale, th * scale};
+        SDL_RenderCopyF(r, t, nullptr, &to);
+    }
+
+private:
+    // Made once, on the first draw; a font that cannot be read leaves the pill without letters.
+    SDL_Texture* letters(SDL_Renderer* r) {
+        if (tried_) return texture_;
+        tried_ = true;
+        if (!TTF_WasInit() && TTF_Init() != 0) return nullptr;
+        TTF_Font* font = TTF_OpenFont(font_file_.c_str(), 64);
+        if (!font) return nullptr;
+        if (SDL_Surface* s = TTF_RenderUTF8_Blended(font, "Ad", SDL_Color{255, 255, 255, 255})) {
+            texture_ = SDL_CreateTextureFromSurface(r, s);
+            SDL_FreeSurface(s);
+        }
+        TTF_CloseFont(font);
+        return texture_;
+    }
+    std::string font_file_;
+    SDL_Texture* texture_ = nullptr;
+    bool tried_ = false;
+};
+
 class AdsOverlay : public Overlay {
 public:
-    explicit AdsOverlay(ads::TestAdNetwork& net) : net_(net) {}
+    AdsOverlay(ads::TestAdNetwork& net, std::string font_file) : net_(net), label_(std::move(font_file)) {}
 
     void draw(SDL_Renderer* r, Engine&) override {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
@@ -51,6 +99,7 @@ public:
                            x + f.h > f.x + f.w ? f.y + (f.x + f.w - x) : f.y + f.h, 8, stripe);
             SDL_RenderSetClipRect(r, nullptr);
             frame(r, f, 4, kInk);
+            label_.draw(r, f.x + 6, f.y + 6, big ? 34 : 26);
         }
         if (auto shown = net_.showing()) {
             SDL_FRect all = frect(ads::full_screen_rect());
@@ -63,6 +112,7 @@ public:
             frame(r, c, 6, kInk);
             thick_line(r, c.x + 20, c.y + 20, c.x + c.w - 20, c.y + c.h - 20, 9, kInk);
             thick_line(r, c.x + c.w - 20, c.y + 20, c.x + 20, c.y + c.h - 20, 9, kInk);
+            label_.draw(r, 16, 16, 64);
         }
     }
 
@@ -79,10 +129,13 @@ public:
 
 private:
     ads::TestAdNetwork& net_;
+    AdLabel label_;
 };
 
 }  // namespace
 
-std::unique_ptr<Overlay> make_ads_overlay(ads::TestAdNetwork& network) { return std::make_unique<AdsOverlay>(network); }
+std::unique_ptr<Overlay> make_ads_overlay(ads::TestAdNetwork& network, const std::string& font_file) {
+    return std::make_unique<AdsOverlay>(network, font_file);
+}
 
 }  // namespace kiln::sdl

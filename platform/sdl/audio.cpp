@@ -11,13 +11,20 @@ namespace kiln::sdl {
 
 namespace {
 
-// Clip names come from scene files: plain file names only, never a path.
-bool safe_clip_name(std::string_view s) {
+bool plain_name(std::string_view s) {
     if (s.empty() || s.size() > 128 || s.front() == '.') return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
                c == '.' || c == ' ';
     });
+}
+
+// Clip names come from scene files: plain file names, or a voice line's
+// language folder and a plain name ("de/random3"), never another path.
+bool safe_clip_name(std::string_view s) {
+    auto slash = s.find('/');
+    if (slash == std::string_view::npos) return plain_name(s);
+    return plain_name(s.substr(0, slash)) && plain_name(s.substr(slash + 1));
 }
 
 int mixer_volume(float v) {
@@ -116,6 +123,10 @@ void SdlAudio::stop(ObjectId source) {
     Mix_HaltChannel(it->second);
     owner_[static_cast<std::size_t>(it->second)] = 0;
     channel_of_.erase(it);
+}
+
+void SdlAudio::set_volume(ObjectId source, float volume) {
+    if (auto it = channel_of_.find(source); it != channel_of_.end()) Mix_Volume(it->second, mixer_volume(volume));
 }
 
 bool SdlAudio::is_playing(ObjectId source) {

@@ -1,7 +1,8 @@
 // Sound through SDL2_mixer. Each audio source that plays gets a mixer channel
 // of its own, so stop and is_playing act on exactly that source's sound;
 // one-shots go to a free channel that no playing source holds. Clips are
-// <assets>/sounds/<clip>.wav, loaded on first use and kept; a clip that will
+// <assets>/sounds/<clip>.wav (a voice line in another language:
+// <assets>/sounds/<language>/<clip>.wav), loaded on first use and kept; a clip that will
 // not load logs once and plays nothing.
 #pragma once
 
@@ -34,6 +35,7 @@ public:
     void one_shot(ObjectId source, std::string_view clip, float volume) override;
     void stop(ObjectId source) override;
     bool is_playing(ObjectId source) override;
+    void set_volume(ObjectId source, float volume) override;
 
 private:
     Mix_Chunk* chunk(std::string_view clip);

@@ -136,7 +136,7 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         engine.set_trace(&trace);
     }
     ads.start(engine, options.ads);
-    window.add_overlay(make_ads_overlay(*ads.network()));
+    window.add_overlay(make_ads_overlay(*ads.network(), ws.font_file));
 
     if (!engine.load_scene_now(start)) {
         std::cerr << "kiln: scene \"" << start << "\" failed to load: " << engine.scene_error() << "\n";

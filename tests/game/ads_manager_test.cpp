@@ -3,6 +3,8 @@
 // rewarded ad.
 #include <gtest/gtest.h>
 
+#include "game/common/grown_up.h"
+
 #include "tests/game/shell_world.h"
 
 namespace kiln::test {
@@ -303,12 +305,20 @@ TEST_F(AdsManager, AFailedRewardedLoadClearsTheFlag) {
     EXPECT_EQ(world.count_calls("load_rewarded"), loads + 1) << "the plain form reloads when nothing is ready";
 }
 
-TEST_F(AdsManager, RateUsOpensTheStoreAppLink) {
+// The store page opens for a grown-up who passed the gate, at a web address
+// the desktop opens too; never for a plain call.
+TEST_F(AdsManager, RateUsOpensTheStorePageOnlyThroughTheGate) {
     manager->PackageName = "com.example.kiln";
     manager->RateUs();
-    manager->PackageName = "x --exec=evil";
-    manager->RateUs();
-    EXPECT_EQ(world.device.links, std::vector<std::string>{"store://details?id=com.example.kiln"});
+    EXPECT_TRUE(world.device.links.empty());
+    EXPECT_TRUE(world.logged_starting("MobAdsNetwork.RateUs (the store link) needs a grown-up", LogLevel::Error));
+    game::with_grown_up([&] {
+        manager->RateUs();
+        manager->PackageName = "x --exec=evil";
+        manager->RateUs();
+    });
+    EXPECT_EQ(world.device.links,
+              std::vector<std::string>{"https://store.example/store/apps/details?id=com.example.kiln"});
     EXPECT_TRUE(world.logged_starting("MobAdsNetwork field PackageName", LogLevel::Error));
 }
 

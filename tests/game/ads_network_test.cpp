@@ -9,6 +9,9 @@
 namespace kiln::ads {
 namespace {
 
+// What the ad manager sends: a children's game's request.
+const AdRequest kChild{.child_directed = true, .max_content_rating = "G"};
+
 TEST(TestAdNetwork, InitialisationCompletesOnAWorkerAtAFixedTime) {
     TestAdNetwork net({.init_delay = 0.1});
     MainThreadExecutor exec;
@@ -57,11 +60,11 @@ TEST_P(LoadModes, InterstitialAndRewardedLoadsFollowTheMode) {
     std::string error;
     std::unique_ptr<InterstitialAd> inter;
     net.update(1.0);
-    net.load_interstitial("unit-i", AdRequest{}, [&](std::unique_ptr<InterstitialAd> ad, const LoadError* e) {
+    net.load_interstitial("unit-i", kChild, [&](std::unique_ptr<InterstitialAd> ad, const LoadError* e) {
         if (ad && !e) ++filled, inter = std::move(ad);
         if (e) ++failed, error = e->text();
     });
-    net.load_rewarded("unit-r", AdRequest{}, [&](std::unique_ptr<RewardedAd> ad, const LoadError* e) {
+    net.load_rewarded("unit-r", kChild, [&](std::unique_ptr<RewardedAd> ad, const LoadError* e) {
         if (ad && !e) ++filled;
         if (e) ++failed;
     });
@@ -97,10 +100,10 @@ TEST(TestAdNetwork, FullScreenAdsShowOnceAndCloseWithTheirButton) {
     std::vector<std::unique_ptr<InterstitialAd>> ads;
     std::unique_ptr<RewardedAd> rewarded;
     for (int i = 0; i < 2; ++i)
-        net.load_interstitial("u" + std::to_string(i), {}, [&](std::unique_ptr<InterstitialAd> ad, const LoadError*) {
+        net.load_interstitial("u" + std::to_string(i), kChild, [&](std::unique_ptr<InterstitialAd> ad, const LoadError*) {
             ads.push_back(std::move(ad));
         });
-    net.load_rewarded("r", {}, [&](std::unique_ptr<RewardedAd> ad, const LoadError*) { rewarded = std::move(ad); });
+    net.load_rewarded("r", kChild, [&](std::unique_ptr<RewardedAd> ad, const LoadError*) { rewarded = std::move(ad); });
     net.update(0);
     ASSERT_EQ(ads.size(), 2u);
     std::vector<std::string> seen;
@@ -130,7 +133,7 @@ TEST(TestAdNetwork, FullScreenAdsShowOnceAndCloseWithTheirButton) {
 TEST(TestAdNetwork, ClosedHandlerMayDestroyItsOwnAd) {
     TestAdNetwork net({.load_delay = 0});
     std::unique_ptr<InterstitialAd> ad;
-    net.load_interstitial("u", {}, [&](std::unique_ptr<InterstitialAd> a, const LoadError*) { ad = std::move(a); });
+    net.load_interstitial("u", kChild, [&](std::unique_ptr<InterstitialAd> a, const LoadError*) { ad = std::move(a); });
     net.update(0);
     ad->on_closed([&] {
         ad->destroy();
@@ -148,7 +151,7 @@ TEST(TestAdNetwork, BannersLoadShowHideAndGo) {
     view->on_loaded([&] { ++loaded; });
     ASSERT_EQ(net.banners().size(), 1u);
     EXPECT_FALSE(net.banners()[0].drawn()) << "a new view is not loaded";
-    view->load({});
+    view->load(kChild);
     net.update(0.5);
     EXPECT_EQ(loaded, 1);
     EXPECT_TRUE(net.banners()[0].drawn());
@@ -161,10 +164,54 @@ TEST(TestAdNetwork, BannersLoadShowHideAndGo) {
     EXPECT_THROW(view->show(), AdClientError);
 
     auto other = net.create_banner("b", BannerSize::Standard, AdPosition::Top);
-    other->load({});
+    other->load(kChild);
     other->destroy();
     net.update(10);
     EXPECT_EQ(loaded, 1) << "a view destroyed while loading never reports";
+}
+
+// Only a request marked child-directed with the rating G is filled; any
+// other fails, whatever the mode, with an error saying what was missing.
+TEST(TestAdNetwork, RefusesRequestsNotFitForChildren) {
+    struct Case {
+        AdRequest request;
+        const char* error;  // a part of the error; null: filled
+    } cases[] = {
+        {kChild, nullptr},
+        {AdRequest{}, "not marked child-directed"},
+        {{.child_directed = false, .max_content_rating = "G"}, "not marked child-directed"},
+        {{.child_directed = true, .max_content_rating = ""}, "no maximum content rating"},
+        {{.child_directed = true, .max_content_rating = "PG"}, "\"PG\", above G"},
+    };
+    for (const Case& c : cases) {
+        TestAdNetwork net({.mode = FillMode::Fill, .load_delay = 0});
+        std::vector<std::string> events;
+        net.set_observer([&](std::string_view what, std::string_view detail) {
+            events.push_back(std::string(what) + " " + std::string(detail));
+        });
+        std::string error = "none";
+        bool filled = false;
+        net.load_interstitial("u", c.request, [&](std::unique_ptr<InterstitialAd> ad, const LoadError* e) {
+            filled = ad && !e;
+            if (e) error = e->text();
+        });
+        bool rewarded_filled = false;
+        net.load_rewarded("r", c.request,
+                          [&](std::unique_ptr<RewardedAd> ad, const LoadError* e) { rewarded_filled = ad && !e; });
+        auto banner = net.create_banner("b", BannerSize::Standard, AdPosition::Top);
+        banner->load(c.request);
+        net.update(0);
+        const std::string label = c.error ? c.error : "filled";
+        EXPECT_EQ(filled, c.error == nullptr) << label;
+        EXPECT_EQ(rewarded_filled, c.error == nullptr) << label;
+        EXPECT_EQ(net.banners()[0].loaded, c.error == nullptr) << label;
+        if (c.error) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_EQ(error.rfind("Request refused: ", 0), 0u) << error;
+            EXPECT_NE(events.back().find(c.error), std::string::npos) << "the banner's failure says why: "
+                                                                       << events.back();
+        }
+    }
 }
 
 TEST(TestAdNetwork, BannerPlacesAndSizes) {

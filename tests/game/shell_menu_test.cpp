@@ -2,6 +2,7 @@
 // the privacy popup and the banner, the store link and the small buttons.
 #include <gtest/gtest.h>
 
+#include "game/common/grown_up.h"
 #include "game/common/prefs_keys.h"
 #include "tests/game/shell_scenes.h"
 #include "tests/game/shell_world.h"
@@ -124,10 +125,12 @@ TEST_F(Menu, ScreenSetUpAndTheRateLink) {
     EXPECT_EQ(world.device.landscape_calls, before + 5) << "landscape every frame";
 
     world.engine.send(obj("MainMenu"), "btnRateUsClicked");
+    EXPECT_TRUE(world.device.links.empty()) << "the rate link needs the parental gate";
+    game::with_grown_up([&] { world.engine.send(obj("MainMenu"), "btnRateUsClicked"); });
     ASSERT_EQ(world.device.links.size(), 1u);
     EXPECT_EQ(world.device.links[0], "https://store.example/store/apps/details?id=com.example.kiln");
     obj("MainMenu").get<game::MainMenu>()->packageName = "a&b=c";
-    world.engine.send(obj("MainMenu"), "btnRateUsClicked");
+    game::with_grown_up([&] { world.engine.send(obj("MainMenu"), "btnRateUsClicked"); });
     EXPECT_EQ(world.device.links.size(), 1u) << "a package name that is not one opens nothing";
 }
 
