@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The parents' corner, reached through the parental gate: each sound switch
+# silences its own channel alone, and the language picks the voice lines'
+# recordings; both are kept in the store, so a second start (a headless run
+# with the same --prefs) plays the menu's music, Scene2's sound effects and
+# its voice lines accordingly. A muted sound still plays, with "muted": true
+# in the trace; a voice line in another language names its clip.
+set -euo pipefail
+kiln=$1
+here=$(dirname "$0")
+python3 - "$kiln" "$here" <<'PY'
+import os, re, sys, tempfile
+sys.path.insert(0, sys.argv[2])
+from parents_support import *
+kiln = sys.argv[1]
+tmp = tempfile.mkdtemp()
+prefs = os.path.join(tmp, "prefs")
+# The second start: the menu's music, then Scene2 until the first scoop is back.
+play = MENU + "tap @play\nuntil scene Scene2 8\nuntil step objD 15\ndrag @obj -5.6 -2.2 0.6\nuntil step objD\n"
+
+def kind(e):
+    if e["obj"] == "bgsound":
+        return "music"
+    return "voice" if re.fullmatch(r"random\d+", e["obj"]) else "effects"
+
+for switch, key, channel in [("MusicSwitch", "MusicOn", "music"), ("SoundSwitch", "SoundOn", "effects"),
+                             ("VoiceSwitch", "VoiceOn", "voice"), ("LangDe", "Language", None)]:
+    open(prefs, "w").write(CONSENTED)
+    target, r = through_gate(kiln, prefs, "parents", f"dump corner\ntap @{switch}\nwait 0.5\ndump chosen\n")
+    assert target == "ParentsCorner.open", target
+    assert r.obj("corner", "ParentsCorner")["active"], "the right answer opens the corner"
+    want = 1 if channel is None else 0
+    assert r.snaps["chosen"]["prefs"].get(key) == want, (key, r.snaps["chosen"]["prefs"])
+    assert f"{key}={want}" in open(prefs).read().split(), "kept in the store's file"
+
+    second = run(kiln, play, prefs)
+    sounds = [e for e in second.trace if e["ev"] == "sound" and e["op"] in ("play", "oneshot")]
+    for k in ("music", "effects", "voice"):
+        heard = [e for e in sounds if kind(e) == k]
+        assert heard, (switch, k, "nothing of it played")
+        muted = {bool(e.get("muted")) for e in heard}
+        assert muted == {k == channel}, (switch, k, muted)
+    voices = [e for e in sounds if kind(e) == "voice"]
+    clips = {e.get("clip", "")[:3] for e in voices}
+    assert clips == ({"de/"} if channel is None else {""}), (switch, clips)
+PY
