@@ -76,6 +76,7 @@ struct SpriteAnimator {
     std::vector<SpriteClip> clips;
     int current = -1;          // index into clips, -1 when none
     bool playing = false;
+    bool play_on_start = false;  // plays its first clip when the scene starts
     double started_at = 0;
     std::function<void()> on_complete;
 };

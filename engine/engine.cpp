@@ -106,6 +106,7 @@ bool Engine::switch_scene(const SceneInfo& info) {
         if (!o.active_in_hierarchy()) continue;
         if (o.audio() && o.audio()->play_on_start) play(o);
         if (o.particles() && o.particles()->play_on_start) play_particles(o, false);
+        if (o.animator() && o.animator()->play_on_start) play_animation(o);
     }
     return true;
 }

@@ -111,7 +111,7 @@ std::vector<ComponentDef> make_table() {
     t.push_back({
         .key = "animator",
         .expect = "an object with \"clips\"",
-        .fields = {member<&SpriteAnimator::clips>("clips")},
+        .fields = {member<&SpriteAnimator::clips>("clips"), member<&SpriteAnimator::play_on_start>("playOnStart")},
         .has = [](const SceneObject& o) { return o.animator() != nullptr; },
         .add = [](SceneObject& o) { o.add_animator(); },
     });

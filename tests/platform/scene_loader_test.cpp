@@ -150,6 +150,7 @@ TEST(SceneLoader, GoodFileBuildsObjectsComponentsAndFields) {
     EXPECT_FLOAT_EQ(wheel->animator()->clips[0].fps, 8);
     EXPECT_EQ(wheel->animator()->clips[0].frames, (std::vector<std::string>{"w1", "w2"}));
     EXPECT_TRUE(wheel->animator()->clips[0].loop);
+    EXPECT_TRUE(wheel->animator()->playing) << "playOnStart plays the first clip as the scene starts";
 
     SceneObject* sparkles = engine.find("sparkles");
     ASSERT_TRUE(sparkles && sparkles->particles());
