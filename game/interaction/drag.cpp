@@ -128,6 +128,11 @@ void dg::end_drag() {
     object().remove_collider();
 }
 
+void dg::end_drag_keeping_collider() {
+    engine().destroy(*this);
+    if (BoxCollider* c = object().collider()) c->enabled = false;
+}
+
 void dg::level_step(std::string_view step) { send(level_scene_name(level()), step); }
 
 void dg::raise_children() {

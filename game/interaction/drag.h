@@ -124,6 +124,9 @@ public:
     Vec3 finger() const;
     // Ends this grab for good: destroys this controller and the object's box collider.
     void end_drag();
+    // The same, but the box collider is only disabled, keeping its shape for
+    // when a level step enables it again.
+    void end_drag_keeping_collider();
     // Sends `step` to the level controller's object ("Scene2".."Scene8").
     void level_step(std::string_view step);
     // Adds (raise) or subtracts (lower) 50 to the sprite orders of children 0 and 1.
