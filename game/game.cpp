@@ -4,6 +4,7 @@
 #include "game/levels/endings/endings.h"
 #include "game/levels/scene2/s2.h"
 #include "game/levels/scene3/s3.h"
+#include "game/levels/scene4/s4.h"
 #include "game/levels/scene5/s5.h"
 #include "game/levels/scene6/s6.h"
 #include "game/levels/scene7/s7.h"
@@ -26,6 +27,7 @@ void register_behaviours(BehaviourRegistry& registry) {
     register_shell(registry);
     register_scene2(registry);
     register_scene3(registry);
+    register_scene4(registry);
     register_scene5(registry);
     register_scene6(registry);
     register_scene7(registry);

@@ -1,0 +1,65 @@
+// Level Scene4: the child scoops clay from the heap and shapes it on the
+// potter's wheel. Three times the scoop "obj" is dragged into the heap
+// "stone", fills, and is carried over to the wheel, where it tips its load
+// onto the shape "firstani", which grows by a third. Then the wheel "plate"
+// is pressed: it turns, and moving the handle "colorbox" up and down works
+// the clay through six stages, "firstani" to "sixthani". A second press of
+// the wheel stops it and the next button bounces in.
+//
+// `s4` sits on the scene object "Scene4" and plays the level as one chain of
+// steps; completion steps come back to "Scene4". Its drag rules
+// (scene4_rules.cpp) fill the scoop at the heap and advance the shaping; the
+// contact of the full scoop with the target "col" comes through the trigger
+// responder on "obj" (game/interaction/collision.cpp). GameManager's `a1`
+// tells the drag rules whether the scoop is full.
+#pragma once
+
+#include <string_view>
+
+#include "engine/registry.h"
+#include "game/levels/level.h"
+
+namespace kiln::game {
+
+class s4 : public Level {
+    KILN_BEHAVIOUR(s4)
+
+public:
+    // Fields, in declared order.
+    int counter = 0;          // runs of objD; odd: the scoop is empty, even: full
+    float xvalue = 0;         // scale target of "firstani", 0.33 more per load delivered
+    float yvalue = 0;
+    float xvalue1 = 1;        // scale target of the heap "stone", 0.1 less per load taken
+    float yvalue1 = 1;
+    int btnfalsecounter = 0;  // presses of "plate"
+    int btncounter = 0;       // loads delivered
+    ObjectRef homebtn;        // the home button; no step uses it
+
+    void start() override;
+
+    // Scooping.
+    void backobject();
+    void objD();
+    void movebowl();
+    void objectmove();
+    void move2();
+    void backrot();
+    void clayhide();
+    void getoutobject();
+    // Shaping.
+    void platebtntrue();
+    void platebtn();
+    // The end (`next` and `homebuton` come with every level).
+    void endscene();
+    void nexteffect();
+
+private:
+    DragRules make_drag_rules() const override;
+    void set_collider(std::string_view object, bool enabled) const;
+    void set_plate_button(bool enabled) const;
+};
+
+// Registers `s4` for scene files.
+void register_scene4(BehaviourRegistry& registry);
+
+}  // namespace kiln::game

@@ -1,0 +1,88 @@
+// The drag rules of "Scene4": arrows while the scoop or the handle is held,
+// the heap that fills the empty scoop, and the shaping, in which every
+// movement of the handle "colorbox" works the clay a little further through
+// its six stages. The handle's up-and-down constraint is the drag
+// controller's own.
+#include <array>
+#include <string_view>
+
+#include "game/interaction/drag.h"
+#include "game/levels/scene4/s4.h"
+#include "game/shell/game_state.h"
+
+namespace kiln::game {
+
+namespace {
+
+// The shape on the wheel, from the lump the loads made to the finished pot.
+constexpr std::array<std::string_view, 6> kStages{"firstani", "secondani", "thirdani",
+                                                   "fourthani", "fifthani", "sixthani"};
+
+float alpha(const dg& d, std::string_view stage) { return d.find(stage).sprite()->color.a; }
+
+// Sets the stage's colour to white with its alpha moved by `delta`, unclamped.
+void add_alpha(const dg& d, std::string_view stage, float delta) {
+    Sprite& s = *d.find(stage).sprite();
+    s.color = {1, 1, 1, s.color.a + delta};
+}
+
+// Whether every stage before `stage` is at most half visible.
+bool earlier_half_faded(const dg& d, std::size_t stage) {
+    for (std::size_t i = 0; i < stage; ++i)
+        if (!(alpha(d, kStages[i]) <= 0.5f)) return false;
+    return true;
+}
+
+// The empty scoop dips into the heap: it fills, and the level takes it away
+// to the wheel. Its collider waits, disabled, for the next offer.
+void fill_scoop(dg& d) {
+    d.hide("Arrow1");
+    d.show("objfront");
+    GameManager::Instance().a1 = true;
+    d.end_drag_keeping_collider();
+    d.object().set_local_position({-0.892023f, -1.11091f, 0});
+    d.find("objfront").set_local_rotation({0, 0, -54.75f});
+    d.object().set_local_scale({1, 1, 0});
+    d.level_step("movebowl");
+}
+
+// One tick of the shaping. Each stage fades out by 0.015 while the next fades
+// in by 0.02, once all the stages before it are at most half visible; each
+// line sees the alphas as the lines before it left them. When the fifth
+// stage is nearly gone, the shaping is done and the handle goes.
+void shape_clay(dg& d) {
+    for (std::size_t i = 0; i + 1 < kStages.size(); ++i)
+        if (alpha(d, kStages[i]) >= 0 && earlier_half_faded(d, i)) {
+            add_alpha(d, kStages[i], -0.015f);
+            add_alpha(d, kStages[i + 1], 0.02f);
+        }
+    if (static_cast<double>(alpha(d, "fifthani")) <= 0.1 && earlier_half_faded(d, 4)) {
+        d.level_step("platebtntrue");
+        d.engine().destroy(d.find("colorbox"));
+        d.hide("Arrow4");
+    }
+}
+
+}  // namespace
+
+DragRules s4::make_drag_rules() const {
+    const DragZone heap = in_rect(-3.7f, 0.93f, -3.05f, -1.03f);
+    return {
+        .grab = {
+            on("obj", all({show_marker("Arrow1"), order("objfront", 51), show_marker("Arrow2")})),
+            on("colorbox", hide_marker("Arrow4")),
+        },
+        .drop = {
+            // The heap takes only an empty scoop.
+            on("obj", when([heap](const dg& d) { return !GameManager::Instance().a1 && heap(d); }, fill_scoop)),
+            // The handle's slot, which the handle never leaves.
+            on("colorbox", when_latched(in_rect(4.04f, 6.5f, -1.75f, 1.25f), shape_clay)),
+        },
+        .release = {
+            on("obj", all({hide_marker("Arrow1"), hide_marker("Arrow2"), order("objfront", 6)})),
+            on("colorbox", show_marker("Arrow4")),
+        },
+    };
+}
+
+}  // namespace kiln::game
