@@ -35,11 +35,16 @@ const BehaviourClass& s4::klass() {
 }
 
 void s4::set_collider(std::string_view object, bool enabled) const {
-    if (BoxCollider* c = find(object).collider()) c->enabled = enabled;
+    SceneObject& o = find(object);
+    if (!o.collider()) throw MissingPart{o.name(), "box collider"};
+    o.collider()->enabled = enabled;
 }
 
 void s4::set_plate_button(bool enabled) const {
-    if (auto* button = find("plate").get<TouchButton>()) button->set_enabled(enabled);
+    SceneObject& plate = find("plate");
+    auto* button = plate.get<TouchButton>();
+    if (!button) throw MissingPart{plate.name(), "touch button"};
+    button->set_enabled(enabled);
 }
 
 // The scoop bounces in; the handle's arrow starts bobbing, unseen for now.

@@ -18,11 +18,17 @@ namespace {
 constexpr std::array<std::string_view, 6> kStages{"firstani", "secondani", "thirdani",
                                                    "fourthani", "fifthani", "sixthani"};
 
-float alpha(const dg& d, std::string_view stage) { return d.find(stage).sprite()->color.a; }
+Sprite& sprite_of(const dg& d, std::string_view stage) {
+    SceneObject& o = d.find(stage);
+    if (Sprite* s = o.sprite()) return *s;
+    throw MissingPart{o.name(), "sprite"};
+}
+
+float alpha(const dg& d, std::string_view stage) { return sprite_of(d, stage).color.a; }
 
 // Sets the stage's colour to white with its alpha moved by `delta`, unclamped.
 void add_alpha(const dg& d, std::string_view stage, float delta) {
-    Sprite& s = *d.find(stage).sprite();
+    Sprite& s = sprite_of(d, stage);
     s.color = {1, 1, 1, s.color.a + delta};
 }
 
