@@ -174,27 +174,27 @@ TEST_F(Scene4Test, RestingHandleDoesNothingAndSidewaysMovementShapes) {
     start_shaping();
     SceneObject& box = *e.find("colorbox");
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kShown);
-    finger({5.08f, 0.9f, 0}, true);  // the grab frame follows too: one tick
+    finger({5.08f, 0.8f, 0}, true);  // the grab frame follows too: one tick
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kHidden);
     const float after_grab = alpha("firstani");
     EXPECT_EQ(after_grab, 1 - 0.015f);
-    for (int i = 0; i < 30; ++i) finger({5.08f, 0.9f, 0}, true);
+    for (int i = 0; i < 30; ++i) finger({5.08f, 0.8f, 0}, true);
     EXPECT_EQ(alpha("firstani"), after_grab) << "a resting finger shapes nothing";
 
     // The finger moves only sideways; the handle cannot, yet it shapes on
     // every second frame.
     for (int i = 1; i <= 20; ++i) {
-        finger({5.08f + 0.05f * static_cast<float>(i), 0.9f, 0}, true);
+        finger({5.08f + 0.05f * static_cast<float>(i), 0.8f, 0}, true);
         EXPECT_FLOAT_EQ(box.position().x, 5.08f);
-        EXPECT_FLOAT_EQ(box.position().y, 0.9f);
+        EXPECT_FLOAT_EQ(box.position().y, 0.8f);
     }
     float expected = after_grab;
     for (int i = 0; i < 10; ++i) expected -= 0.015f;
     EXPECT_EQ(alpha("firstani"), expected);
 
-    finger({6.5f, 0.9f, 0}, false);
+    finger({6.5f, 0.8f, 0}, false);
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kShown) << "released: the arrow marks the handle again";
-    EXPECT_EQ(box.local_position(), (Vec3{5.08f, 0.9f, 0}));
+    EXPECT_EQ(box.local_position(), (Vec3{5.08f, 0.8f, 0}));
     EXPECT_EQ(errors(), 0);
 }
 
