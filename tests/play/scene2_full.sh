@@ -5,40 +5,23 @@
 # load heights, the scoop's kept tilt, the homes, and the departure, where
 # the bowl sinks instead of going home and the camera stays at the truck.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene2 --script "$src/assets/play/Scene2.play" \
-        --trace "$tmp/trace" --dump "$tmp/dump.json"
+kiln_run run --scene Scene2 --script "$src/assets/play/Scene2.play"
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) == 1, (label, name)
-    return found[0]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+snaps, obj = run.snaps, run.obj
 
 def s2(label):
-    return next(b for b in obj(label, "Scene2")["behaviours"] if b["type"] == "s2")
+    return run.behaviour(label, "Scene2", "s2")
 
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 # The chain, in order.
-steps = [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene2"]
+steps = run.steps("Scene2")
 scoop = ["moveitem", "objmove1", "objmove2", "objmove3", "objmove4"]
 tip = ["movebowl", "endscene", "bowlmove1", "bowlrot", "bowlback"]
 one_load = ["objD"] + scoop + ["objD"] + scoop + ["cameramove", "bowlD"] + tip
@@ -46,9 +29,8 @@ expected = (["truckmovein", "truckstop", "itemsmove"] + one_load * 3 + ["truckou
 check(steps == expected, "steps", steps)
 
 # Four endings: dust and the task sounds each time, task5 before task4.
-check(sum(1 for e in trace if e["ev"] == "particles" and e["obj"] == "KYdustD" and e["op"] == "play") == 4,
-      "KYdustD plays")
-task_plays = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+check(run.count("particles", obj="KYdustD", op="play") == 4, "KYdustD plays")
+task_plays = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check(task_plays == ["task5", "task4"] * 4, "task sounds", task_plays)
 
 # The next button: inactive until the first bowl drop, then active for good.
@@ -105,8 +87,8 @@ check(near(obj(end, "obj")["localPosition"][0], -12.29), "scoop left")
 for w in ("t1", "t2", "t3"):
     check(obj(end, w)["tweens"] == 0, "wheel still turning", w)
 check(not obj(end, "trucksound")["audio"]["playing"], "engine still running")
-t_out = next(e["t"] for e in trace if e["ev"] == "step" and e["step"] == "truckout")
-late_camera = [e for e in trace if e["ev"] == "tween" and e["obj"] == "Camera" and e["op"] == "begin" and e["t"] >= t_out]
+t_out = run.times("truckout")[0]
+late_camera = [e for e in run.events("tween", obj="Camera", op="begin") if e["t"] >= t_out]
 check(not late_camera, "camera moved after truckout", late_camera)
 for label in ("arrived", "load1-bowl", "load3-bowl", end):
     for arrow in ("Arrow1", "Arrow2"):

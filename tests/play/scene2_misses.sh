@@ -6,11 +6,9 @@
 # bowl's front and load drop back to their orders. A proper drop still works
 # afterwards.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene2 --script - --trace "$tmp/trace" --dump "$tmp/dump.json" <<'SCRIPT'
+kiln_run run --scene Scene2 --script - <<'SCRIPT'
 until step objD 15
 press @obj
 move -3.6 -2.2 0.4         # right of the pile's edge at x -3.62
@@ -42,27 +40,10 @@ until step bowlmove1
 dump bowl-tipping
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    return next(o for o in snaps[label]["objects"] if o["name"] == name)
-
-def near(a, b, tol=1e-4):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
-
-def steps_before(label):
-    t = snaps[label]["t"]
-    return [e["step"] for e in trace if e["ev"] == "step" and e["t"] <= t]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, alpha, steps_before = run.obj, run.alpha, run.steps_before
 
 home = [-1.33174, -0.8011487]
 held = obj("obj-held", "obj")
@@ -73,7 +54,7 @@ for label in ("miss-right", "miss-top", "miss-bottom"):
     check(near(o["localPosition"], home + [0]), "scoop not home after", label, o["localPosition"])
     check(o["sprite"]["order"] == 9, "scoop order after", label, o["sprite"]["order"])
     check(alpha(label, "Arrow1") == 0, "arrow still shown after", label)
-    check(any(b["type"] == "dg" for b in o["behaviours"]), "scoop no longer draggable after", label)
+    check(run.has(label, "obj", "dg"), "scoop no longer draggable after", label)
     check("moveitem" not in steps_before(label), "a miss counted", label)
     check(obj(label, "rock")["localScale"][1] == 1, "pile shrank on a miss", label)
 check(steps_before("bowl-held").count("moveitem") == 2, "the real scoops did not count")
