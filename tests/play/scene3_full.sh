@@ -6,46 +6,24 @@
 # the arm frozen after them, the pour, the next button, and the pour's fade
 # still running at the end.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
 { cat "$src/assets/play/Scene3.play"; printf 'wait 1\ndump later\n'; } >"$tmp/play"
-"$kiln" --headless --scene Scene3 --script "$tmp/play" --trace "$tmp/trace" --dump "$tmp/dump.json"
+kiln_run run --scene Scene3 --script "$tmp/play"
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) == 1, (label, name)
-    return found[0]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, alpha, types = run.obj, run.alpha, run.types
 
 def s3(label):
-    return next(b for b in obj(label, "Scene3")["behaviours"] if b["type"] == "s3")
+    return run.behaviour(label, "Scene3", "s3")
 
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
-
-def types(label, name):
-    return [b["type"] for b in obj(label, name).get("behaviours", [])]
-
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 # The chain, in order: three plants, nine swing ends, two machine stages, the pour.
-steps = [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene3"]
+steps = run.steps("Scene3")
 expected = (["objectmove", "objectD"] * 3 + ["objectmove", "itemmove", "item1D", "moveitem"]
             + ["incrasescale"] * 9
             + ["machinein", "machinebtntrue", "machinebtn", "machinebtntrue", "machinebtn",
@@ -83,7 +61,7 @@ check(alpha("machine-ready", "crack1") > 1 and alpha("machine-ready", "crack2") 
       "cracks", alpha("machine-ready", "crack1"))
 check(near(obj("machine-ready", "item1")["position"][1], -7), "hammer not gone")
 check(s3("machine-ready")["counter"] == 9, "counter", s3("machine-ready"))
-hammer = [e["op"] for e in trace if e["ev"] == "sound" and e["obj"] == "hammersound"]
+hammer = [e["op"] for e in run.events("sound", obj="hammersound")]
 check(hammer.count("play") == 5, "hammer knocks", hammer)
 
 # The machine: the arm down, the button offered; two stages; then frozen.
@@ -96,7 +74,7 @@ check(near(obj("stage2-done", "zigzag")["position"][0], -10.26), "zigzag part no
 for label in ("stage1-done", "stage2-done", "bowl-offered", "next-shown", "later"):
     check(obj(label, "rop")["localPosition"] == [-0.9400001, 6.91, 0], "arm moved at", label)
 check(s3("later")["machinecounter"] == 2, "machinecounter")
-presses = [e for e in trace if e["ev"] == "step" and e["step"] == "machinebtn"]
+presses = run.events("step", step="machinebtn")
 check(len(presses) == 2 and all(e["obj"] == "Scene3" for e in presses), "presses", presses)
 
 # The water: the view pans, the cart brings the bowl, it pours and goes back.
@@ -119,8 +97,8 @@ check(near(b["localPosition"], [-1.117659, -1.862973, 0]) and near(b["localRotat
 check(near(obj("next-shown", "rode")["localPosition"][:2], [9.3, 0.86]), "cart gone")
 n = obj("next-shown", "next")
 check(near(n["position"][:2], [4.98, -1.3]) and "LeftArrowEffect" in types("next-shown", "next"), "next", n)
-check(sum(1 for e in trace if e["ev"] == "particles" and e["obj"] == "KYdustD" and e["op"] == "play") == 1, "dust")
-task = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+check(run.count("particles", obj="KYdustD", op="play") == 1, "dust")
+task = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check(task == ["task5", "task4"], "task sounds", task)
 # The wet stone: "stone3" keeps growing, unseen, until the scene is left.
 check(alpha("next-shown", "stone2") < 0 and alpha("next-shown", "stone3") > 1, "stone wet")

@@ -7,96 +7,76 @@
 # Scene2's next button leads through the loading screen into Scene3, whose
 # tool comes in.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-mkdir -p "$tmp/assets/scenes"
-cp "$src/assets/scenes/Scene3.json" "$tmp/assets/scenes/"
-[[ -d "$src/assets/sounds" ]] && ln -s "$src/assets/sounds" "$tmp/assets/sounds"
-for s in loading scene1; do echo "{\"scene\": \"$s\", \"objects\": []}" >"$tmp/assets/scenes/$s.json"; done
-
-run() {  # name, script
-    "$kiln" --headless --assets "$tmp/assets" --scene Scene3 --script - \
-            --trace "$tmp/$1.trace" --dump "$tmp/$1.json" <<<"$2"
-}
+. "$(dirname "$0")/lib.bash" "$@"
+standin_assets Scene3
 
 # next before it is there: its resting place does nothing.
-run next-early 'until step objectD 5
+standin_run next-early 'until step objectD 5
 tap 4.98 -1.3
 wait 0.5
 dump still-here'
-run next-end "$(cat "$src/assets/play/Scene3.play")
+standin_run next-end "$(cat "$src/assets/play/Scene3.play")
 tap @next
 until scene loading"
 # home while the tool comes in, and while the machine works.
-run home-arriving 'wait 0.5
+standin_run home-arriving 'wait 0.5
 tap @home
 until scene scene1'
-run home-machine "$(sed -n '/^until step objectD/,/^tap @machine/p' "$src/assets/play/Scene3.play")
+standin_run home-machine "$(sed -n '/^until step objectD/,/^tap @machine/p' "$src/assets/play/Scene3.play")
 wait 1
 tap @home
 until scene scene1"
 
 # The real chain, from the end of Scene2.
-"$kiln" --headless --scene Scene2 --script - --trace "$tmp/chain.trace" --dump "$tmp/chain.json" <<SCRIPT
+kiln_run chain --scene Scene2 --script - <<SCRIPT
 $(cat "$src/assets/play/Scene2.play")
 tap @next
 until scene Scene3 15
 until step objectD 5
 SCRIPT
 
-python3 - "$tmp" <<'PY'
-import json, sys, os
-d = sys.argv[1]
+playcheck <<'PY'
+from playcheck import load, check
 
-def load(name):
-    trace = [json.loads(l) for l in open(os.path.join(d, name + ".trace"))]
-    snaps = json.load(open(os.path.join(d, name + ".json")))
-    return trace, snaps
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def no_errors(name, trace):
-    errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+def no_errors(name, run):
+    errors = run.errors()
     check(not errors, name, errors)
 
-trace, snaps = load("next-early")
-check(not [e for e in trace if e["ev"] == "step" and e["step"] == "next"], "next answered before it came")
-check([s["scene"] for s in snaps] == ["Scene3", "Scene3"], "scene changed")
+run = load("next-early")
+check(not run.events("step", step="next"), "next answered before it came")
+check([s["scene"] for s in run.snapshots] == ["Scene3", "Scene3"], "scene changed")
 
-trace, snaps = load("next-end")
-nexts = [i for i, e in enumerate(trace) if e["ev"] == "step" and e["step"] == "next"]
-scenes = [(i, e["name"]) for i, e in enumerate(trace) if e["ev"] == "scene"]
+run = load("next-end")
+trace = run.trace
+nexts = run.where("step", step="next")
+scenes = [(i, trace[i]["name"]) for i in run.where("scene")]
 check(len(nexts) == 1 and [s for _, s in scenes] == ["Scene3", "loading"], "next-end", nexts, scenes)
 check(scenes[1][0] > nexts[0], "loading started before next")
-check(trace[nexts[0]]["t"] > next(e["t"] for e in trace if e["ev"] == "step" and e["step"] == "nexteffect"),
-      "next pressed before the end")
-end = snaps[-1]
+check(trace[nexts[0]]["t"] > run.times("nexteffect")[0], "next pressed before the end")
+end = run.snapshots[-1]
 check(end["scene"] == "loading", end["scene"])
 check(end["loading"]["SceneName"] == "Scene4" and end["loading"]["loading_bool"] is False, end["loading"])
-no_errors("next-end", trace)
+no_errors("next-end", run)
 
 for name in ("home-arriving", "home-machine"):
-    trace, snaps = load(name)
-    scenes = [e["name"] for e in trace if e["ev"] == "scene"]
+    run = load(name)
+    scenes = run.scenes()
     check(scenes == ["Scene3", "scene1"], name, scenes)
-    check(sum(1 for e in trace if e["ev"] == "step" and e["step"] == "homebuton") == 1, name, "homebuton")
-    end = snaps[-1]
+    check(run.count("step", step="homebuton") == 1, name, "homebuton")
+    end = run.snapshots[-1]
     check(end["scene"] == "scene1", name, end["scene"])
     check(end["loading"]["SceneName"] in ("", None) and end["loading"]["loading_bool"] is False, name, end["loading"])
-    no_errors(name, trace)
-trace, _ = load("home-machine")
-check(any(e["ev"] == "step" and e["step"] == "machinebtn" for e in trace), "the machine was not running")
+    no_errors(name, run)
+run = load("home-machine")
+check(run.events("step", step="machinebtn"), "the machine was not running")
 
-trace, snaps = load("chain")
-scenes = [e["name"] for e in trace if e["ev"] == "scene"]
+run = load("chain")
+scenes = run.scenes()
 check(scenes == ["Scene2", "loading", "Scene3"], "chain", scenes)
-check(snaps[-1]["scene"] == "Scene3", "chain end", snaps[-1]["scene"])
-check(any(e["ev"] == "step" and e["obj"] == "Scene3" and e["step"] == "objectD" for e in trace), "Scene3 did not start")
+check(run.snapshots[-1]["scene"] == "Scene3", "chain end", run.snapshots[-1]["scene"])
+check(run.events("step", obj="Scene3", step="objectD"), "Scene3 did not start")
 # Started straight in Scene2, the run has no ad manager, which the loading screen reports.
-no_errors("chain", [e for e in trace if e["scene"] == "Scene3"])
+errors = run.events("log", level="error", scene="Scene3")
+check(not errors, "chain", errors)
 print("scene3 leaving: ok")
 PY

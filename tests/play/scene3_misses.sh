@@ -6,11 +6,9 @@
 # nothing, with its markers hidden again. A drop on the stone is taken while
 # the finger is still down; lifting it afterwards changes nothing.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene3 --script - --trace "$tmp/trace" --dump "$tmp/dump.json" <<'SCRIPT'
+kiln_run run --scene Scene3 --script - <<'SCRIPT'
 until step objectD 5
 tap @machine               # not offered yet
 press @object
@@ -70,32 +68,15 @@ until step dropwater 5
 dump bowl-dropped
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    return next(o for o in snaps[label]["objects"] if o["name"] == name)
-
-def near(a, b, tol=1e-4):
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, alpha, draggable = run.obj, run.alpha, run.draggable
 
 def steps_before(label):
-    t = snaps[label]["t"]
-    return [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene3" and e["t"] <= t]
+    return run.steps_before(label, "Scene3")
 
-def draggable(label, name):
-    return any(b["type"] == "dg" for b in obj(label, name).get("behaviours", []))
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 # The tool: markers while held, home and unchanged after a miss.
