@@ -7,46 +7,23 @@
 # second series with the camera staying put, what lies in the bin (the
 # garbage upright, the broken bowl at its spin's angle), and the next button.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene5 --script "$src/assets/play/Scene5.play" \
-        --trace "$tmp/trace" --dump "$tmp/dump.json"
+kiln_run run --scene Scene5 --script "$src/assets/play/Scene5.play"
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def objs(label, name):
-    return [o for o in snaps[label]["objects"] if o["name"] == name]
-
-def obj(label, name):
-    found = objs(label, name)
-    assert len(found) == 1, (label, name, len(found))
-    return found[0]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, objs = run.obj, run.objs
 
 def s5(label):
-    return next(b for b in obj(label, "Scene5")["behaviours"] if b["type"] == "s5")
+    return run.behaviour(label, "Scene5", "s5")
 
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def t(label):
-    return snaps[label]["t"]
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 # The chain, in order, with the knocks left out (counted below).
-steps = [e for e in trace if e["ev"] == "step" and e["obj"] == "Scene5"]
+steps = run.events("step", obj="Scene5")
 chain = [e["step"] + ("(" + e["arg"] + ")" if "arg" in e else "") for e in steps if e["step"] != "hammersoundplay1"]
 test = ["backscene", "stophammer", "checkobject", "firstcheck", "secondmove", "secondcheck"]
 ride = ["endcheck", "camermoveahead1", "firstitemsucces1", "beltstart2", "firstitemsucces2", "firstitemsucces3",
@@ -60,7 +37,7 @@ check(chain == expected, "steps", chain)
 # The knocks: one count per swing end, never reset; odd counts play, even ones stop.
 knocks = [e for e in steps if e["step"] == "hammersoundplay1"]
 check(s5("end")["hammersoundcounter"] == len(knocks), "hammersoundcounter", s5("end")["hammersoundcounter"], len(knocks))
-sounds = [e for e in trace if e["ev"] == "sound" and e["obj"] == "hammersound"]
+sounds = run.events("sound", obj="hammersound")
 for n, k in enumerate(knocks, start=1):
     at = [s["op"] for s in sounds if s["frame"] == k["frame"]]
     check(at and at[-1] == ("play" if n % 2 else "stop"), "knock", n, at)
@@ -78,7 +55,7 @@ for a, b in zip(firsts + checks, seconds + ends):
 # Each part plays its own voice when placed: random1, random2, random3.
 for j in (1, 2, 3):
     back = [e for e in steps if e["step"] == "backscene"][j - 1]
-    voices = [e["obj"] for e in trace if e["ev"] == "sound" and e["frame"] == back["frame"] and e["op"] == "play"]
+    voices = [e["obj"] for e in run.events("sound", frame=back["frame"], op="play")]
     check(f"random{j}" in voices, "voice of part", j, voices)
 
 # The product's names: "hint1" for pass 1, "hint2" from the end of pass 1, "hint3" from the end of pass 2.
@@ -100,7 +77,7 @@ check(near(obj("pass1-hammer", "hint1")["localPosition"], [1.555449, -0.9452739,
 # Parts: hidden once placed, each offered only in its own pass.
 for label, offered in (("pass1-offered", "item1"), ("pass2-offered", "item2"), ("pass3-offered", "item3")):
     for j in (1, 2, 3):
-        has = any(b["type"] == "dg" for b in obj(label, f"item{j}").get("behaviours", []))
+        has = run.draggable(label, f"item{j}")
         check(has == (f"item{j}" == offered), label, f"item{j} draggable", has)
 check(obj("pass1-hammer", "item1")["sprite"]["color"][3] == 0, "item1 hidden once placed")
 check(near(obj("pass3-offered", "item3")["position"][0], -4.12), "item3 brought along belt 1")
@@ -128,7 +105,7 @@ check(near(away["position"][:2], [0.2349216, 1.037038]) and near(away["localScal
 brk = next(e for e in steps if e["step"] == "breakitem")
 check(near(brk["t"] - checks[2], 1, 1e-3) and brk["t"] < ends[2], "break time", brk["t"])
 check(obj("pass3-broken", "hint3")["sprite"]["name"] == "ss", "broken sprite")
-check(any(e["ev"] == "sound" and e["obj"] == "breaksound" and e["op"] == "play" for e in trace), "breaksound")
+check(run.events("sound", obj="breaksound", op="play"), "breaksound")
 check(near(obj("pass3-waiting", "Camera")["position"][0], -1.31), "camera moved after the break")
 check(not any(e["step"] == "camermoveahead1" and e["t"] > checks[2] for e in steps), "camera ahead after the break")
 
@@ -142,8 +119,8 @@ check(not near(b["localRotation"][2], 0, 1e-3), "broken bowl set upright", b["lo
 check(near(b["localScale"][:2], [0.3, 0.3]), "broken bowl shrunk", b["localScale"])
 
 # The end: dust, task5 then task4, and the next button in place with its arrow effect.
-check(sum(1 for e in trace if e["ev"] == "particles" and e["obj"] == "KYdustD" and e["op"] == "play") == 1, "dust")
-tasks = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+check(run.count("particles", obj="KYdustD", op="play") == 1, "dust")
+tasks = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check(tasks == ["task5", "task4"], "task sounds", tasks)
 n = obj("next-shown", "next")
 check(near(n["position"][:2], [-1.38, -0.27]), "next in place", n["position"])
