@@ -6,61 +6,33 @@
 # reset between passes with the part tilted again, and the end, where the
 # pieces are reset but the camera stays and the next button bounces in.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene6 --script "$src/assets/play/Scene6.play" \
-        --trace "$tmp/trace" --dump "$tmp/dump.json"
+kiln_run run --scene Scene6 --script "$src/assets/play/Scene6.play"
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) == 1, (label, name)
-    return found[0]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, alpha, has, cam, times = run.obj, run.alpha, run.has, run.cam, run.times
 
 def s6(label):
-    return next(b for b in obj(label, "Scene6")["behaviours"] if b["type"] == "s6")
+    return run.behaviour(label, "Scene6", "s6")
 
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
-
-def has(label, name, behaviour):
-    return any(b["type"] == behaviour for b in obj(label, name).get("behaviours", []))
-
-def cam(label):
-    return obj(label, "Camera")["position"][0]
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
-check(not [e for e in trace if e["ev"] == "unanswered"], "unanswered steps")
+check(not run.events("unanswered"), "unanswered steps")
 
 # The chain, in order: three passes, the first two ending in a pan back.
-steps = [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene6"]
+steps = run.steps("Scene6")
 one_pass = ["itemmove", "beltstart2", "secondmove", "itemDg", "beltstop2", "backscene", "objD", "drill",
             "stopdril", "hintD", "clonegone", "changeorder", "camerabackmove"]
 expected = one_pass + ["resetscene"] + one_pass + ["resetscene"] + one_pass + ["endscene", "nexteffect"]
 check(steps == expected, "steps", steps)
 
 # stopdril comes 3 s after each drill; the drill's whir plays just that long.
-def times(step):
-    return [e["t"] for e in trace if e["ev"] == "step" and e["step"] == step]
 for d, s in zip(times("drill"), times("stopdril")):
     check(near(s - d, 3.0, 1e-6), "stopdril after drill", d, s)
-drill_sound = [(e["t"], e["op"]) for e in trace if e["ev"] == "sound" and e["obj"] == "drillsound"]
+drill_sound = [(e["t"], e["op"]) for e in run.events("sound", obj="drillsound")]
 check([op for _, op in drill_sound] == ["play", "stop"] * 3, "drill sound", drill_sound)
 
 # Pass 1, arrived: the part at the top of the belt, upright, offered; the belt stopped.
@@ -134,18 +106,18 @@ e = "next-shown"
 check(s6(e)["endcounter"] == 3, "endcounter", s6(e))
 check(near(cam(e), 4.61), "camera moved at the end", cam(e))
 t_last = times("camerabackmove")[-1]
-late = [x for x in trace if x["ev"] == "tween" and x["obj"] == "Camera" and x["op"] == "begin" and x["t"] >= t_last]
+late = [x for x in run.events("tween", obj="Camera", op="begin") if x["t"] >= t_last]
 check(not late, "camera moved after the last pass", late)
 i = obj(e, "item1")
 check(near(i["localPosition"], [-10.71539, -0.2059516, 0]) and near(i["localRotation"][2], 0), "part reset, untilted", i)
 check(alpha(e, "hint1") == 0 and alpha(e, "hintclone1") == 0, "pieces hidden at the end")
 check(near(obj(e, "next")["position"][:2], [6.566374, -2.328708]), "next in place", obj(e, "next")["position"])
 check(has(e, "next", "LeftArrowEffect") and has(e, "next", "TouchButton"), "next button")
-check(sum(1 for x in trace if x["ev"] == "particles" and x["obj"] == "KYdustD" and x["op"] == "play") == 1, "dust")
-tasks = [x["obj"] for x in trace if x["ev"] == "sound" and x["op"] == "play" and x["obj"] in ("task4", "task5")]
+check(run.count("particles", obj="KYdustD", op="play") == 1, "dust")
+tasks = [x["obj"] for x in run.events("sound", op="play") if x["obj"] in ("task4", "task5")]
 check(tasks == ["task5", "task4"], "task sounds", tasks)
 # No voice line after the last camerabackmove: the end plays only the task sounds.
-voices = [x for x in trace if x["ev"] == "sound" and x["obj"].startswith("random") and x["t"] >= t_last]
+voices = [x for x in run.events("sound") if x["obj"].startswith("random") and x["t"] >= t_last]
 check(not voices, "voice at the end", voices)
 print("scene6 full play: ok")
 PY

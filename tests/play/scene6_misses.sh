@@ -5,11 +5,9 @@
 # Each goes back home at once and counts for nothing; the arrow shows only
 # while the object is held. A proper drop still works afterwards.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene6 --script - --trace "$tmp/trace" --dump "$tmp/dump.json" <<'SCRIPT'
+kiln_run run --scene Scene6 --script - <<'SCRIPT'
 until step itemDg 10
 press @item1
 move -1.76 -0.98 0.5        # above the holder: the box around the piece ends 0.5 up, at -1.04
@@ -52,32 +50,12 @@ until step changeorder 5
 dump delivered
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, alpha, steps_before, draggable = run.obj, run.alpha, run.steps_before, run.draggable
 
-def obj(label, name):
-    return next(o for o in snaps[label]["objects"] if o["name"] == name)
-
-def near(a, b, tol=1e-4):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
-
-def steps_before(label):
-    t = snaps[label]["t"]
-    return [e["step"] for e in trace if e["ev"] == "step" and e["t"] <= t]
-
-def draggable(label, name):
-    return any(b["type"] == "dg" for b in obj(label, name).get("behaviours", []))
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 misses = [("item-held", "item1", "Arrow1", "item-miss-above item-miss-left", [-7.4, 0.5940666], 6, "backscene"),
