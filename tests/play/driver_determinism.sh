@@ -2,10 +2,8 @@
 # Same options, seed and script give byte-identical trace and dump; another
 # seed changes what the random moves do.
 set -euo pipefail
-kiln=$1 src=$2
+. "$(dirname "$0")/lib.bash" "$@"
 scene=$src/assets/scenes/test/driver_drag.json
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
 cat >"$tmp/play" <<'SCRIPT'
 press @block
@@ -20,8 +18,7 @@ dump after
 SCRIPT
 
 run() {  # seed, output prefix
-  "$kiln" --headless --scene-file "$scene" --script "$tmp/play" --seconds 1 --seed "$1" \
-          --trace "$tmp/$2.trace" --dump "$tmp/$2.json"
+  kiln_run "$2" --scene-file "$scene" --script "$tmp/play" --seconds 1 --seed "$1"
 }
 run 7 a
 run 7 b

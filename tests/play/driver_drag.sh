@@ -3,12 +3,10 @@
 # the finger while held (at the held depth, raised to order 50) and goes home
 # when released. The script comes on standard input, the dump on standard output.
 set -euo pipefail
-kiln=$1 src=$2
+. "$(dirname "$0")/lib.bash" "$@"
 scene=$src/assets/scenes/test/driver_drag.json
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
-"$kiln" --headless --scene-file "$scene" --script - --dump - --trace "$tmp/trace" >"$tmp/dump.json" <<'SCRIPT'
+"$kiln" --headless --scene-file "$scene" --script - --dump - --trace "$tmp/run.trace" >"$tmp/run.json" <<'SCRIPT'
 dump start
 press @block            # the finger goes down on the block
 move 2 1 0.25
@@ -22,18 +20,11 @@ spawn marker 1 2 3
 dump released
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
+playcheck <<'PY'
+from playcheck import load, near
+run = load("run")
+snaps, obj = run.snaps, run.obj
 assert list(snaps) == ["start", "held", "over", "released", "end"], list(snaps)
-
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) == 1, (label, name, found)
-    return found[0]
-
-def near(a, b):
-    return all(abs(x - y) < 1e-4 for x, y in zip(a, b))
 
 b = obj("start", "block")
 assert b["position"] == [-3, 0, 0] and b["sprite"]["order"] == 2, b
@@ -52,7 +43,6 @@ assert obj("start", "wobbler")["audio"] == {"playing": True}
 assert snaps["end"]["scene"] == "test" and snaps["end"]["prefs"] == {}
 
 # The grab played the button-down sound twice: once per press.
-trace = [json.loads(l) for l in open(sys.argv[2])]
-downs = [e for e in trace if e["ev"] == "sound" and e["obj"] == "btndownsound"]
+downs = run.events("sound", obj="btndownsound")
 assert len(downs) == 2, downs
 PY

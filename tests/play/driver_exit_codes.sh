@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
 # Every exit code of the headless driver, with the message it gives.
 set -uo pipefail
-kiln=$1 src=$2
+. "$(dirname "$0")/lib.bash" "$@"
 scene=$src/assets/scenes/test/driver_drag.json
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 fail=0
 
 # expect CODE PATTERN SCRIPT-TEXT ARGS...: runs kiln with the script on a file

@@ -4,9 +4,7 @@
 # screen, a crash or a sanitizer report fails the run, naming the seed and the
 # event. The same seed replays the same run.
 set -uo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 fail=0
 
 starts=(scene1)
