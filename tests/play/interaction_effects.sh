@@ -4,12 +4,10 @@
 # draggable block with its wobble, the scrolling background's log line and
 # particles, and a blinking arrow.
 set -euo pipefail
-kiln=$1 src=$2
+. "$(dirname "$0")/lib.bash" "$@"
 scene=$src/assets/scenes/test/interaction_effects.json
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
-"$kiln" --headless --scene-file "$scene" --script - --dump - --trace "$tmp/trace" >"$tmp/dump.json" <<'SCRIPT'
+"$kiln" --headless --scene-file "$scene" --script - --dump - --trace "$tmp/run.trace" >"$tmp/run.json" <<'SCRIPT'
 dump start
 tap @btn                # a completed press: the up step goes to the zigzag
 wait 0.5
@@ -22,20 +20,16 @@ wait 0.2
 dump end_of_script
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, re, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) == 1, (label, name, found)
-    return found[0]
+playcheck <<'PY'
+import re
+from playcheck import load
+run = load("run")
+snaps, obj = run.snaps, run.obj
 
 # The press sent the up step once; the lifted-off press sent nothing.
-ups = [e for e in trace if e["ev"] == "step" and e["step"] == "itemmove"]
+ups = run.events("step", step="itemmove")
 assert len(ups) == 1 and ups[0]["obj"] == "wobbler" and ups[0]["behaviour"] == "zigzag", ups
-clicks = [e for e in trace if e["ev"] == "sound" and e["obj"] == "btn" and e["op"] == "oneshot"]
+clicks = run.events("sound", obj="btn", op="oneshot")
 assert len(clicks) == 2, clicks
 
 # The button got a collider of depth 0.2 and an audio source at start.
@@ -45,7 +39,7 @@ assert b["collider"]["size"][2] == 0.2 and "audio" in b, b
 assert b["localScale"] == [1, 1, 1], b
 
 # One clear configuration error for the button without a target.
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 assert len(errors) == 1 and "broken" in errors[0]["msg"] and "targetObject" in errors[0]["msg"], errors
 
 # The block went home and wobbles on.
@@ -54,7 +48,7 @@ assert blk["position"] == [-3, 0, 0] and blk["sprite"]["order"] == 2, blk
 assert blk["tweens"] >= 1 and blk["collider"]["enabled"], blk
 
 # The background logs its offset every frame in the platform's decimal form.
-x1 = [e for e in trace if e["ev"] == "log" and e["msg"].startswith("X1 :")]
+x1 = [e for e in run.events("log") if e["msg"].startswith("X1 :")]
 assert len(x1) > 60, len(x1)
 for e in x1:
     assert re.fullmatch(r"X1 :(0|0\.\d+|\d(\.\d+)?E-\d\d)", e["msg"]), e["msg"]
