@@ -3,9 +3,7 @@
 # sends the child back to the start menu, the error line naming the file is
 # in the trace, and the run goes on and exits normally.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
 mkdir -p "$tmp/assets/scenes"
 for d in "$src"/assets/*/; do
@@ -20,13 +18,13 @@ printf '{"scene": "Scene3", "objects": [\n' >"$tmp/assets/scenes/Scene3.json"
   printf 'tap @next\nuntil scene loading 5\nuntil scene scene1 20\nwait 1\n'
 } >"$tmp/s.play"
 
-"$kiln" --headless --assets "$tmp/assets" --scene Scene2 --script "$tmp/s.play" --trace "$tmp/trace"
+kiln_run run --assets "$tmp/assets" --scene Scene2 --script "$tmp/s.play"
 
-python3 - "$tmp/trace" <<'PY'
-import json, sys
-trace = [json.loads(l) for l in open(sys.argv[1])]
-scenes = [e["name"] for e in trace if e["ev"] == "scene"]
+playcheck <<'PY'
+from playcheck import load
+run = load("run")
+scenes = run.scenes()
 assert scenes[-2:] == ["loading", "scene1"], scenes
-errors = [e["msg"] for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.logs("error")
 assert any("Scene3" in m and "Scene3.json" in m for m in errors), errors
 PY

@@ -5,13 +5,11 @@
 # operation on the same frame, and the snapshots see the same ads. Skipped
 # (exit 77) where the build has no window or SDL cannot open one.
 set -euo pipefail
-kiln=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-script=$(dirname "$0")/ads_level_change.play
+script=$play/ads_level_change.play
 
-"$kiln" --headless --ads fill --script "$script" --trace "$tmp/h.trace" --dump "$tmp/h.json"
+kiln_run h --ads fill --script "$script"
 set +e
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$kiln" --ads fill --prefs "$tmp/prefs" --script "$script" \
     --trace "$tmp/w.trace" --dump "$tmp/w.json" 2>"$tmp/w.err"
@@ -22,20 +20,16 @@ if grep -qE "no window support|no display found" "$tmp/w.err"; then
 fi
 [[ $code == 0 ]] || { echo "the window run failed ($code):"; cat "$tmp/w.err"; exit 1; }
 
-python3 - "$tmp" <<'PY'
-import json, sys
-tmp = sys.argv[1]
-def load(n):
-    trace = [json.loads(l) for l in open(f"{tmp}/{n}.trace")]
-    snaps = {s["label"]: s for s in json.load(open(f"{tmp}/{n}.json"))}
-    return trace, snaps
-def ads(trace):
-    return [(e["t"], e["frame"], e["op"], e.get("slot")) for e in trace if e["ev"] == "ad"]
-def at(trace, op):
-    return [(e["t"], e["frame"]) for e in trace if e["ev"] == "ad" and e["op"] == op]
+playcheck <<'PY'
+from playcheck import load
 
-ht, hs = load("h")
-wt, ws = load("w")
+def ads(run):
+    return [(e["t"], e["frame"], e["op"], e.get("slot")) for e in run.events("ad")]
+def at(run, op):
+    return [(e["t"], e["frame"]) for e in run.events("ad", op=op)]
+
+ht, wt = load("h"), load("w")
+hs, ws = ht.snaps, wt.snaps
 shown, closed = at(ht, "interstitial.show"), at(ht, "closed")
 assert len(shown) == 1 and len(closed) == 1, (shown, closed)
 assert at(wt, "interstitial.show") == shown, ("shown at", at(wt, "interstitial.show"), "headless", shown)
