@@ -192,7 +192,7 @@ TEST_F(Scene7Test, TheRowStepsBy2AndTheArrowTowardsAnEndLocksThere) {
     EXPECT_EQ(errors(), 0);
 }
 
-TEST_F(Scene7Test, ColourButtonsAnswerOnlyOnceTheArrowHasBeenPressed) {
+TEST_F(Scene7Test, OnlyTheColourInTheWindowAnswersAndOnlyOnceTheArrowHasBeenPressed) {
     // A real tap on the colour in the window before the arrow: nothing.
     const Vec3 at = obj("s1").position();
     mouse_down(at);
@@ -202,6 +202,11 @@ TEST_F(Scene7Test, ColourButtonsAnswerOnlyOnceTheArrowHasBeenPressed) {
     EXPECT_EQ(s7::parnum, 0);
 
     run("nextbtn", "nextBtnfalse");
+    // Awake now, but the colours beside the window lie under the shutters.
+    mouse_down(obj("s1").position());
+    mouse_up();
+    frames(30);
+    EXPECT_FALSE(ran("items"));
     mouse_down(obj("s2").position());
     mouse_up();
     until("items");
