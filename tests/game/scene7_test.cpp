@@ -203,7 +203,7 @@ TEST_F(Scene7Test, OnlyTheColourInTheWindowAnswersAndOnlyOnceTheArrowHasBeenPres
 
     run("nextbtn", "nextBtnfalse");
     // Awake now, but the colours beside the window lie under the shutters.
-    mouse_down(obj("s1").position());
+    mouse_down(obj("s4").position());
     mouse_up();
     frames(30);
     EXPECT_FALSE(ran("items"));
