@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
         .apply_settings = kiln::game::apply_player_settings,
         .snapshot_game_state = game_state,
         .snapshot_ad_manager = ad_manager_state,
+        .levels = kiln::game::levels(),
     };
     if (options.headless) return kiln::headless::run_headless(options, argv[0], game);
 #if defined(KILN_HAS_WINDOW)

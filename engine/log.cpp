@@ -21,6 +21,18 @@ const char* log_item_name(LogItem item) {
     return "?";
 }
 
+bool is_game_fault(LogItem item) {
+    switch (item) {
+        case LogItem::MissingObject:
+        case LogItem::MissingPart:
+        case LogItem::UnknownStep:
+        case LogItem::BadSceneFile:
+        case LogItem::UnknownScene:
+        case LogItem::ButtonConfig: return true;
+        default: return false;
+    }
+}
+
 int Log::add_sink(Sink sink) {
     sinks_.emplace_back(next_, std::move(sink));
     return next_++;

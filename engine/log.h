@@ -28,6 +28,11 @@ enum class LogItem {
 
 const char* log_item_name(LogItem item);
 
+// Error lines that mean the game itself went wrong (a missing object or part,
+// a button step nobody answers, a scene that cannot load); the others speak
+// of the machine around it (the store, audio, ads).
+bool is_game_fault(LogItem item);
+
 struct LogLine {
     LogLevel level;
     LogItem item;

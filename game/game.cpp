@@ -15,9 +15,16 @@ namespace kiln::game {
 void register_interaction(BehaviourRegistry& registry);
 void register_shell(BehaviourRegistry& registry);
 
+std::vector<std::string> levels() {
+    std::vector<std::string> names;
+    for (int i = 2; i <= 8; ++i) names.push_back("Scene" + std::to_string(i));
+    return names;
+}
+
 void add_catalogue(Engine& engine) {
     engine.add_scene("scene1", 0);
-    for (int i = 2; i <= 8; ++i) engine.add_scene("Scene" + std::to_string(i), i - 1);
+    int index = 1;
+    for (const std::string& name : levels()) engine.add_scene(name, index++);
     engine.add_scene("loading", 8);
 }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +27,8 @@ struct GameDescription {
     std::function<void(Engine&, nlohmann::ordered_json& snapshot)> snapshot_game_state;
     // Adds the ad manager's part of a snapshot's "ads", after "mode".
     std::function<void(nlohmann::ordered_json& ads)> snapshot_ad_manager;
+    // The levels in the order a player plays them, for the demo.
+    std::vector<std::string> levels;
 };
 
 }  // namespace kiln

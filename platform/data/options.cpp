@@ -23,6 +23,7 @@ const char* usage_text() {
            "  --scene NAME          start in this catalogue scene (default scene1)\n"
            "  --script FILE         input script, played headless or in the window; - reads standard input\n"
            "  --seconds T           game seconds to run after the script (default 0 with a script, 10 without)\n"
+           "  --demo                the game plays itself: every level, from the logo to the last level's retry\n"
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
            "  --fps N               fixed frames per game second (default 60)\n"
            "  --seed N              random seed (default 1)\n"
@@ -82,6 +83,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         std::string_view v;
         if (opt == "--headless") {
             out.headless = true;
+        } else if (opt == "--demo") {
+            out.demo = true;
         } else if (opt == "--help" || opt == "-h") {
             out.help = true;
         } else if (opt == "--scene") {
@@ -168,6 +171,15 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.built_assets = v;
         } else {
             error = "unknown option \"" + std::string(opt) + "\" (kiln --help lists them)";
+            return false;
+        }
+    }
+    if (out.demo) {
+        // The demo plays its own chain from the start scene.
+        const char* other = !out.script.empty() ? "--script" : out.monkey ? "--monkey" : out.scene != "scene1" ? "--scene"
+                          : !out.scene_file.empty() ? "--scene-file" : out.seconds ? "--seconds" : nullptr;
+        if (other) {
+            error = std::string("option --demo: cannot be used with ") + other;
             return false;
         }
     }

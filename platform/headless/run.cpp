@@ -6,6 +6,7 @@
 #include "engine/prefs.h"
 #include "platform/ads/ad_session.h"
 #include "platform/data/game_setup.h"
+#include "platform/play/demo.h"
 #include "platform/play/monkey.h"
 #include "platform/play/outputs.h"
 #include "platform/play/player.h"
@@ -25,6 +26,9 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     play::Script script;
     std::string error;
     if (!play::load_script(options.script, script, error)) return usage_error(error);
+    const std::string assets = find_assets_dir(options, argv0);
+    play::Demo demo;
+    if (options.demo && !demo.load(assets, game.levels, error)) return usage_error(error);
     double after = options.seconds.value_or(options.script.empty() ? 10.0 : 0.0);
     int fps = options.fps.value_or(60);
     play::RunOutputs outputs;
@@ -45,7 +49,7 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     if (!options.prefs.empty()) engine.set_prefs(std::make_unique<Prefs>(options.prefs, &engine.log()));
     std::string start;
     if (!data::prepare_game(engine, registry, game, options,
-                            {.assets = find_assets_dir(options, argv0),
+                            {.assets = assets,
                              .built_assets = find_built_assets_dir(options, argv0)},
                             start, error))
         return usage_error(error);
@@ -63,6 +67,11 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         play::MonkeySummary summary = monkey.run(options.monkey);
         std::cout << play::Monkey::describe(summary, options.seed) << "\n";
         if (!summary.failure.empty()) result.code = play::kExitMonkeyFailed;
+        player.add_snapshot("end");
+    } else if (options.demo) {
+        // The lines go to the terminal, unless the trace or the dump does.
+        bool quiet = options.trace == "-" || options.dump == "-";
+        result = demo.run(engine, player, quiet ? &std::cerr : &std::cout).result;
         player.add_snapshot("end");
     } else {
         result = player.run(script, after);

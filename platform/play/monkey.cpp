@@ -7,20 +7,6 @@ namespace kiln::play {
 
 namespace {
 
-// Error lines that mean the game itself went wrong; the others (the store,
-// audio, ads) speak of the machine around it.
-bool engine_fault(LogItem item) {
-    switch (item) {
-        case LogItem::MissingObject:
-        case LogItem::MissingPart:
-        case LogItem::UnknownStep:
-        case LogItem::BadSceneFile:
-        case LogItem::UnknownScene:
-        case LogItem::ButtonConfig: return true;
-        default: return false;
-    }
-}
-
 constexpr double kStallSeconds = 60;
 
 }  // namespace
@@ -31,7 +17,7 @@ Monkey::Monkey(Engine& engine, Player& player, TraceWriter& trace, std::uint64_t
     sink_ = engine_.log().add_sink([this](const LogLine& l) {
         if (l.level != LogLevel::Error) return;
         ++summary_.error_lines[log_item_name(l.item)];
-        if (engine_fault(l.item) && first_error_.empty()) first_error_ = l.msg;
+        if (is_game_fault(l.item) && first_error_.empty()) first_error_ = l.msg;
     });
 }
 

@@ -224,23 +224,28 @@ void Player::resume() {
     input_.back_held = false;
 }
 
-RunResult Player::run(const Script& script, double after_seconds) {
+bool Player::play(const Script& script, RunResult& result) {
     script_ = &script;
-    RunResult result;
-    const Command* current = nullptr;
-    bool stopped = false;
+    bool go = true;
     for (const Command& c : script.commands) {
-        current = &c;
+        current_line_ = c.line;
         if (ended_ || command(c, result) == Flow::Stop) {
-            stopped = true;
+            go = false;
             break;
         }
     }
-    if (!stopped) frames(frames_for(after_seconds, fps_));
+    script_ = nullptr;
+    return go;
+}
+
+RunResult Player::run(const Script& script, double after_seconds) {
+    RunResult result;
+    current_line_ = 0;
+    if (play(script, result)) frames(frames_for(after_seconds, fps_));
     if (result.code == kExitOk && trace_.scene_failed()) {
         result.code = kExitSceneFailed;
         result.message = trace_.failure();
-        if (current) result.message += " (while running " + script.file + ":" + std::to_string(current->line) + ")";
+        if (current_line_) result.message += " (while running " + script.file + ":" + std::to_string(current_line_) + ")";
     }
     add_snapshot("end");
     return result;

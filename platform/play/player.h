@@ -77,6 +77,9 @@ public:
     // in its messages. False when the run must stop: the command failed
     // (`result` says why), the game quit or the start scene failed.
     bool play(const Command& c, const std::string& source, RunResult& result);
+    // Plays every command of `script`, without run()'s closing frames and
+    // snapshot; false as above.
+    bool play(const Script& script, RunResult& result);
     // Whether a quit or a failed start stopped the run; `resume` plays on
     // after a quit.
     bool ended() const { return ended_; }
@@ -106,6 +109,7 @@ private:
     const Script* script_ = nullptr;
     Json snapshots_ = Json::array();
     bool ended_ = false;  // a quit or a failed scene load stops the run
+    int current_line_ = 0;  // the script line being played, for messages
 };
 
 }  // namespace kiln::play

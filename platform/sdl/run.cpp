@@ -20,6 +20,7 @@
 #include "engine/prefs.h"
 #include "platform/ads/ad_session.h"
 #include "platform/data/game_setup.h"
+#include "platform/play/demo.h"
 #include "platform/play/outputs.h"
 #include "platform/play/player.h"
 #include "platform/sdl/ads_overlay.h"
@@ -77,7 +78,12 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         std::cerr << "kiln: " << error << "\n";
         return play::kExitUsage;
     }
-    const bool scripted = !options.script.empty();
+    play::Demo demo;
+    if (options.demo && !demo.load(assets, game.levels, error)) {
+        std::cerr << "kiln: " << error << "\n";
+        return play::kExitUsage;
+    }
+    const bool scripted = !options.script.empty() || options.demo;
     play::RunOutputs outputs;
     if (scripted && !outputs.open(options, error)) {
         std::cerr << "kiln: " << error << "\n";
@@ -101,7 +107,7 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     if (!window.open(ws, engine.log(), error, no_display)) {
         if (no_display)
             std::cerr << "kiln: no display found (" << error
-                      << "); try the headless demo: build/kiln --headless --scene Scene2 --script assets/play/Scene2.play --trace -\n";
+                      << "); try the headless demo: build/kiln --headless --demo\n";
         else
             std::cerr << "kiln: " << error << "\n";
         return 1;
@@ -109,7 +115,10 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     window.network = options.network;
 
     engine.random().reseed(options.seed);
-    engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
+    // The demo plays a first start: unless told otherwise its store is an empty
+    // one in memory, and the player's own store is left alone.
+    if (!options.demo || !options.prefs.empty())
+        engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
     std::string start;
     if (!data::prepare_game(engine, registry, game, options,
                             {.assets = assets, .built_assets = built, .report_missing_sprites = true}, start,
@@ -151,11 +160,15 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     const bool fixed = options.fps.has_value() && *options.fps > 0;
     const float fixed_dt = fixed ? 1.0f / static_cast<float>(*options.fps) : 0;
     const char* driver_name = SDL_GetCurrentVideoDriver();
-    const bool pace = !window.vsync() && !(driver_name && (std::string(driver_name) == "offscreen" ||
-                                                            std::string(driver_name) == "dummy"));
+    const bool pace_screen = !(driver_name && (std::string(driver_name) == "offscreen" || std::string(driver_name) == "dummy"));
+    const bool pace = !window.vsync() && pace_screen;
     long long frames = 0;
     bool stop = false;
     Clock::time_point last = Clock::now(), last_shown = last;
+    // The demo on a screen goes at the pace of game time, whatever the display's rate.
+    const bool demo_pace = options.demo && pace_screen;
+    Clock::time_point demo_base{};
+    double demo_base_time = 0;
 
     // Everything after the engine's frame: draw, screenshots due, present, pacing.
     auto show = [&] {
@@ -178,7 +191,18 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         ++frames;
         ++stats.frames;
         if (options.frames && frames >= *options.frames) stop = true;
-        if (pace) {  // no vsync on a real screen: about 60 frames a second
+        if (demo_pace) {
+            auto due = demo_base + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(engine.time() - demo_base_time));
+            auto now = Clock::now();
+            if (demo_base == Clock::time_point{} || now - due > std::chrono::milliseconds(250)) {
+                // The first frame, or far behind (a slow frame): the pace starts again from here.
+                demo_base = now;
+                demo_base_time = engine.time();
+            } else if (now < due) {
+                std::this_thread::sleep_until(due);
+            }
+        } else if (pace) {  // no vsync on a real screen: about 60 frames a second
             auto due = last_shown + std::chrono::microseconds(16667);
             if (Clock::now() < due) std::this_thread::sleep_until(due);
             last_shown = Clock::now();
@@ -201,7 +225,17 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
             }
             if (stop) device.quit_ = true;
         });
-        auto result = player.run(script, options.seconds.value_or(0.0));
+        play::RunResult result;
+        if (options.demo) {
+            result = demo.run(engine, player, &std::cout).result;
+            if (stop) {  // the person watching closed the window
+                std::cout << "demo: the window was closed\n";
+                result = {};
+            }
+            player.add_snapshot("end");
+        } else {
+            result = player.run(script, options.seconds.value_or(0.0));
+        }
         engine.remove_after_frame(shown);
         engine.set_trace(nullptr);
         std::string output_error;

@@ -1,0 +1,82 @@
+// The demo: the game plays itself from the start scene through every level to
+// the last level's retry, as a child would play it. The levels are played by
+// their own play scripts (assets/play/NAME.play); the shell between them is
+// three small scripts of its own:
+//   demo/start.play  from the logo through the privacy panel and the menu's
+//                    play, into the loading screen
+//   demo/next.play   a finished level's next button and the loading screen,
+//                    its interstitial closed
+//   demo/retry.play  the last level's retry and the loading screen
+// After the retry the first level is played once more, and the demo ends.
+//
+// A level whose scene file or play script is missing is left out and listed:
+// the level before it is followed by the next level there is, loaded
+// directly, since its own next button leads to the missing one. Without the
+// last level there is no retry.
+//
+// Both backends run it on the script player: headless as fast as it goes, the
+// window at the pace of game time. One line per level (and for the start and
+// the retry) says how long it took in game time and in wall time.
+#pragma once
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "platform/play/player.h"
+#include "platform/play/script.h"
+
+namespace kiln::play {
+
+// A demo that found a fault in the game (an engine error line), as a monkey run that finds one.
+inline constexpr int kExitDemoFailed = 6;
+
+struct DemoPart {
+    std::string name;        // a level, or "start" and "retry"
+    double game_seconds = 0;
+    double wall_seconds = 0;
+};
+
+struct DemoReport {
+    std::vector<DemoPart> parts;              // in the order played
+    std::vector<std::string> missing;         // levels left out, each with the reason
+    double game_seconds = 0, wall_seconds = 0;
+    std::map<std::string, int> error_lines;   // by log item
+    RunResult result;                         // how the run ended
+};
+
+class Demo {
+public:
+    // Reads the shell's scripts and the play script of every level of
+    // `levels` (in play order) that has both a scene file and a play script.
+    // False with `error` when a shell script is bad, the first level is
+    // missing (the menu's play leads there), or a level's script is bad.
+    bool load(const std::string& assets_dir, const std::vector<std::string>& levels, std::string& error);
+
+    // Levels left out, each as "NAME (no scene file)" or "NAME (no play script)".
+    const std::vector<std::string>& missing() const { return missing_; }
+
+    // Plays the chain once on `player`, whose engine has the start scene
+    // loaded, from a first start (an empty store). Writes one line per part
+    // to `out` when given. The report's result is not ok when a script step
+    // failed, the game quit, or an engine error line was logged.
+    DemoReport run(Engine& engine, Player& player, std::ostream* out) const;
+
+    // The closing line: levels played and missing, totals, error lines.
+    static std::string describe(const DemoReport& r);
+
+private:
+    struct Level {
+        std::string name;
+        Script script;
+        bool follows = true;  // the level before it leads here (none is missing between)
+    };
+    Script start_, next_, retry_;
+    std::vector<Level> levels_;
+    std::vector<std::string> missing_;
+    bool retry_there_ = false;  // the last level is there, with its retry
+};
+
+}  // namespace kiln::play

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# The demo plays the whole chain: the logo, the privacy panel, the menu, every
+# level there is with its loading screen (each interstitial closed), the last
+# level's retry and the first level once more, with no error line; one line per
+# level on the terminal. A level left out of the assets is listed and skipped.
+# The window plays the same trace as the headless run. Bad combinations of
+# options are refused.
+set -euo pipefail
+kiln=$1 src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+"$kiln" --headless --demo --trace "$tmp/demo.trace" --dump "$tmp/demo.json" >"$tmp/demo.out"
+"$kiln" --headless --demo --trace "$tmp/again.trace" >/dev/null
+cmp -s "$tmp/demo.trace" "$tmp/again.trace" || { echo "FAIL: two demos traced differently"; exit 1; }
+
+# Scene6 without its play script: listed, and Scene7 follows Scene5 directly.
+mkdir -p "$tmp/assets/play/demo"
+for f in "$src"/assets/*; do [[ $(basename "$f") == play ]] || ln -s "$f" "$tmp/assets/"; done
+for f in "$src"/assets/play/*.play "$src"/assets/play/demo/*.play; do
+  rel=${f#"$src"/assets/play/}
+  [[ $rel == Scene6.play ]] || ln -s "$f" "$tmp/assets/play/$rel"
+done
+"$kiln" --headless --demo --assets "$tmp/assets" --trace "$tmp/gap.trace" >"$tmp/gap.out"
+
+for bad in "--script $tmp/demo.out" "--monkey 10" "--scene Scene3" "--seconds 2"; do
+  set +e
+  # shellcheck disable=SC2086
+  out=$("$kiln" --headless --demo $bad 2>&1)
+  code=$?
+  set -e
+  [[ $code == 2 && $out == *"--demo: cannot be used with ${bad%% *}"* ]] || { echo "FAIL: --demo $bad: $code $out"; exit 1; }
+done
+
+python3 - "$tmp" "$src" <<'PY'
+import json, os, sys
+tmp, src = sys.argv[1], sys.argv[2]
+
+def check(cond, *what):
+    if not cond:
+        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
+
+def there(name, gap=None):
+    return (os.path.isfile(f"{src}/assets/scenes/{name}.json") and os.path.isfile(f"{src}/assets/play/{name}.play")
+            and name != gap)
+
+levels = [f"Scene{n}" for n in range(2, 9)]
+
+def expect(run, gap=None):
+    trace = [json.loads(l) for l in open(f"{tmp}/{run}.trace")]
+    out = open(f"{tmp}/{run}.out").read().splitlines()
+    played = [l for l in levels if there(l, gap)]
+    missing = [l for l in levels if not there(l, gap)]
+
+    errors = [e["msg"] for e in trace if e["ev"] == "log" and e["level"] == "error"]
+    check(not errors, run, "error lines", errors)
+
+    # The scenes: the menu, then each level, through the loading screen where
+    # the level before leads to it, and the retry into the first level.
+    want = ["scene1", "loading"]
+    for i, l in enumerate(played):
+        if i > 0 and levels.index(l) == levels.index(played[i - 1]) + 1:
+            want.append("loading")
+        want.append(l)
+    if played[-1] == levels[-1]:
+        want += ["loading", played[0]]
+    got = [e["name"] for e in trace if e["ev"] == "scene"]
+    check(got == want, run, "scenes", got, "expected", want)
+
+    # Every level played to its end: its last step ran; the last level's retry was pressed.
+    ends = {"Scene2": "truckstop2", "Scene3": "nexteffect", "Scene4": "nexteffect", "Scene5": "nexteffect",
+            "Scene6": "nexteffect", "Scene7": "nexteffect", "Scene8": "endscene"}
+    for l in played:
+        check(any(e["ev"] == "step" and e["scene"] == l and e["step"] == ends[l] for e in trace), run, l, "not played to its end")
+    if played[-1] == levels[-1]:
+        check(any(e["ev"] == "step" and e["step"] == "retry" and e["scene"] == levels[-1] for e in trace), run, "no retry")
+    twice = [e for e in trace if e["ev"] == "step" and e["scene"] == played[0] and e["step"] == ends[played[0]]]
+    check(len(twice) == (2 if played[-1] == levels[-1] else 1), run, played[0], "played", len(twice), "times")
+
+    # Each interstitial shown was closed; the pass from the menu shows none.
+    shown = [e for e in trace if e["ev"] == "ad" and e["op"] == "interstitial.show"]
+    closed = [e for e in trace if e["ev"] == "ad" and e["op"] == "closed"]
+    check(len(shown) == want.count("loading") - 1 == len(closed), run, "interstitials", len(shown), len(closed))
+    check(all(e["scene"] == "loading" for e in shown + closed), run, "an ad outside the loading screen")
+
+    # The terminal: one line per part, the summary naming what is missing.
+    names = [l.split()[1] for l in out if l.startswith("demo: ") and " game " in l and " wall " in l]
+    check(names == ["start"] + played + (["retry"] if played[-1] == levels[-1] else []), run, "lines", out)
+    summary = out[-1]
+    check(f"{len(played)} levels played" in summary and "error lines: none" in summary, run, summary)
+    for m in missing:
+        check(m in summary, run, m, "not listed as missing:", summary)
+    if not missing:
+        check("missing: none" in summary, run, summary)
+    return trace
+
+trace = expect("demo")
+snaps = json.load(open(f"{tmp}/demo.json"))
+check(snaps[-1]["label"] == "end" and snaps[-1]["prefs"] == {"FirstTimeGamePlay": 1}, snaps[-1]["prefs"])
+if there("Scene6"):
+    gap = expect("gap", gap="Scene6")
+    check("Scene6 (no play script)" in open(f"{tmp}/gap.out").read(), "Scene6 not listed")
+print("demo: ok (%.1f s of game time)" % trace[-1]["t"])
+PY
+
+# The window plays the same run (under SDL's offscreen driver, for as many
+# frames as the test can afford): its trace begins as the headless one does.
+frames=${KILN_DEMO_WINDOW_FRAMES:-4500}
+set +e
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$kiln" --demo --frames "$frames" --trace "$tmp/w.trace" \
+    >"$tmp/w.out" 2>"$tmp/w.err"
+code=$?
+set -e
+if grep -qE "no window support|no display found" "$tmp/w.err"; then
+  echo "window part skipped: no window here"; exit 0
+fi
+[[ $code == 0 ]] || { echo "FAIL: the window demo failed ($code):"; cat "$tmp/w.out" "$tmp/w.err"; exit 1; }
+lines=$(wc -l <"$tmp/w.trace")
+((lines > 100)) || { echo "FAIL: the window demo traced $lines lines"; exit 1; }
+head -n "$lines" "$tmp/demo.trace" | cmp -s - "$tmp/w.trace" \
+  || { echo "FAIL: the window demo's trace differs from the headless one"; exit 1; }
+echo "window demo: the same trace for $frames frames ($lines lines)"
