@@ -24,6 +24,7 @@ const char* usage_text() {
            "  --script FILE         input script, played headless or in the window; - reads standard input\n"
            "  --seconds T           game seconds to run after the script (default 0 with a script, 10 without)\n"
            "  --demo                the game plays itself: every level, from the logo to the last level's retry\n"
+           "  --repeat N            headless demo: play it N times in one process, reporting the memory in use\n"
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
            "  --fps N               fixed frames per game second (default 60)\n"
            "  --seed N              random seed (default 1)\n"
@@ -113,6 +114,11 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             if (!value(v)) return false;
             if (!parse_whole(v, n) || n < 1 || n > 100000000) return bad(v, "a number of events from 1 to 100000000");
             out.monkey = n;
+        } else if (opt == "--repeat") {
+            long long n = 0;
+            if (!value(v)) return false;
+            if (!parse_whole(v, n) || n < 1 || n > 10000) return bad(v, "a number of replays from 1 to 10000");
+            out.repeat = n;
         } else if (opt == "--fps") {
             int n = 0;
             if (!value(v)) return false;
@@ -173,6 +179,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             error = "unknown option \"" + std::string(opt) + "\" (kiln --help lists them)";
             return false;
         }
+    }
+    if (out.repeat > 1 && !(out.demo && out.headless)) {
+        error = "option --repeat: only with --headless --demo";
+        return false;
     }
     if (out.demo) {
         // The demo plays its own chain from the start scene.

@@ -71,7 +71,9 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     } else if (options.demo) {
         // The lines go to the terminal, unless the trace or the dump does.
         bool quiet = options.trace == "-" || options.dump == "-";
-        result = demo.run(engine, player, quiet ? &std::cerr : &std::cout).result;
+        // The levels' scripts mark moments for their tests; the demo keeps them only for a dump.
+        player.take_dumps(!options.dump.empty());
+        result = demo.replay(engine, player, start, options.repeat, quiet ? &std::cerr : &std::cout).result;
         player.add_snapshot("end");
     } else {
         result = player.run(script, after);

@@ -3,7 +3,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
+
+#include <unistd.h>
+
+#include "engine/prefs.h"
 
 #include "platform/play/outputs.h"
 
@@ -33,6 +39,13 @@ std::string line_for(const DemoPart& p) {
 }
 
 }  // namespace
+
+double resident_megabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return 0;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 bool Demo::load(const std::string& assets_dir, const std::vector<std::string>& levels, std::string& error) {
     const std::string play_dir = assets_dir + "/play/";
@@ -148,6 +161,37 @@ DemoReport Demo::run(Engine& engine, Player& player, std::ostream* out) const {
     report.wall_seconds = std::chrono::duration<double>(Clock::now() - wall_start).count();
     engine.log().remove_sink(sink);
     if (out) *out << describe(report) << std::endl;
+    return report;
+}
+
+DemoReport Demo::replay(Engine& engine, Player& player, const std::string& start, long long replays,
+                        std::ostream* out) const {
+    DemoReport report;
+    double first = 0, highest = 0;
+    char buf[200];
+    for (long long r = 1; r <= replays; ++r) {
+        if (r > 1) {
+            engine.set_prefs(std::make_unique<Prefs>());
+            if (!engine.load_scene_now(start)) {
+                report.result = {kExitSceneFailed, "demo: scene \"" + start + "\" failed to load: " + engine.scene_error()};
+                break;
+            }
+        }
+        report = run(engine, player, r == 1 ? out : nullptr);
+        if (replays == 1) break;
+        double mb = resident_megabytes();
+        if (r == 1) first = mb;
+        highest = std::max(highest, mb);
+        std::snprintf(buf, sizeof buf, "demo: replay %lld of %lld: %.2f s of game time in %.2f s; resident %.1f MB (%+.1f MB since the first)",
+                      r, replays, report.game_seconds, report.wall_seconds, mb, mb - first);
+        if (out) *out << buf << (report.result.code == kExitOk ? "" : "; FAILED: " + report.result.message) << std::endl;
+        if (report.result.code != kExitOk) break;
+        if (r == replays && out) {
+            std::snprintf(buf, sizeof buf, "demo: memory after %lld replays: %.1f MB after the first, %.1f MB after the last, growth %+.1f MB, highest %.1f MB",
+                          replays, first, mb, mb - first, highest);
+            *out << buf << std::endl;
+        }
+    }
     return report;
 }
 

@@ -47,6 +47,9 @@ struct DemoReport {
     RunResult result;                         // how the run ended
 };
 
+// The memory the process holds in RAM (resident set), in megabytes; 0 where unknown.
+double resident_megabytes();
+
 class Demo {
 public:
     // Reads the shell's scripts and the play script of every level of
@@ -66,6 +69,14 @@ public:
 
     // The closing line: levels played and missing, totals, error lines.
     static std::string describe(const DemoReport& r);
+
+    // Plays the chain `replays` times in one engine, each from a first start:
+    // after the first, the store is emptied and the start scene loaded again,
+    // as when a child goes home (what outlives scenes stays). With more than
+    // one, writes one line per replay with the memory in use, and a last line
+    // with its growth. Stops at the first replay that fails.
+    DemoReport replay(Engine& engine, Player& player, const std::string& start, long long replays,
+                      std::ostream* out) const;
 
 private:
     struct Level {

@@ -202,7 +202,7 @@ Player::Flow Player::command(const Command& c, RunResult& result) {
         }
 
         case Op::Dump:
-            add_snapshot(c.text);
+            if (take_dumps_) add_snapshot(c.text);
             return Flow::Go;
     }
     return Flow::Go;

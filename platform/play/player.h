@@ -88,6 +88,9 @@ public:
     // Snapshots taken so far; run() adds the final "end".
     const Json& snapshots() const { return snapshots_; }
     void add_snapshot(std::string_view label);
+    // Whether a script's `dump` takes a snapshot (by default it does); a run
+    // that writes no dump, and plays for long, can leave them out.
+    void take_dumps(bool on) { take_dumps_ = on; }
 
 private:
     enum class Flow { Go, Stop };
@@ -109,6 +112,7 @@ private:
     const Script* script_ = nullptr;
     Json snapshots_ = Json::array();
     bool ended_ = false;  // a quit or a failed scene load stops the run
+    bool take_dumps_ = true;
     int current_line_ = 0;  // the script line being played, for messages
 };
 

@@ -227,6 +227,7 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         });
         play::RunResult result;
         if (options.demo) {
+            player.take_dumps(!options.dump.empty());
             result = demo.run(engine, player, &std::cout).result;
             if (stop) {  // the person watching closed the window
                 std::cout << "demo: the window was closed\n";
