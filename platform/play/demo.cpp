@@ -33,7 +33,7 @@ bool read_part(const std::string& path, Script& out, std::string& error) {
 
 std::string line_for(const DemoPart& p) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "demo: %-16s game %7.2f s   wall %7.2f s", p.name.c_str(), p.game_seconds,
+    std::snprintf(buf, sizeof buf, "demo: %-16s game %7.2f s   wall %8.3f s", p.name.c_str(), p.game_seconds,
                   p.wall_seconds);
     return buf;
 }
@@ -201,7 +201,7 @@ std::string Demo::describe(const DemoReport& r) {
     for (const DemoPart& p : r.parts)
         if (p.name != "start" && p.name.rfind("retry", 0) != 0) ++levels;
     char totals[96];
-    std::snprintf(totals, sizeof totals, "%.2f s of game time in %.2f s", r.game_seconds, r.wall_seconds);
+    std::snprintf(totals, sizeof totals, "%.2f s of game time in %.3f s", r.game_seconds, r.wall_seconds);
     s << "demo: " << levels << " levels played, " << totals << "; missing:";
     if (r.missing.empty()) s << " none";
     for (std::size_t i = 0; i < r.missing.size(); ++i) s << (i ? ", " : " ") << r.missing[i];
