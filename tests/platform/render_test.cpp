@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/sdl/ads_overlay.h"
 #include "platform/sdl/window.h"
 
 namespace kiln {
@@ -360,6 +361,31 @@ TEST_F(Render, ScreenshotShowsTheFrameWithItsOverlays) {
         EXPECT_COLOUR(window_->renderer().pixel(20, 20), kBlue);
         SDL_FreeSurface(shot);
     }
+}
+
+// A full-screen test ad shows its close button and its "Ad" label from the
+// very frame it is shown in.
+TEST_F(Render, FullScreenAdShowsItsCloseButtonAndLabelAtOnce) {
+    ads::TestAdNetwork net({.load_delay = 0});
+    window_->add_overlay(sdl::make_ads_overlay(net, source_dir() + "/assets/fonts/DejaVuSans-Bold.ttf"));
+    std::unique_ptr<ads::InterstitialAd> ad;
+    net.load_interstitial("u", {.child_directed = true, .max_content_rating = "G"},
+                          [&](std::unique_ptr<ads::InterstitialAd> a, const ads::LoadError*) { ad = std::move(a); });
+    net.update(0);
+    ASSERT_TRUE(ad);
+    ad->show();
+    draw();
+    auto px = [&](float x, float y) { return window_->renderer().pixel(static_cast<int>(x), static_cast<int>(y)); };
+    const SDL_Color white{255, 255, 255, 255}, ink{43, 35, 64, 255};
+    const ads::ScreenRect close = ads::close_button_rect();
+    EXPECT_COLOUR(px(close.x + 12, close.y + close.h / 2), white) << "the close button, left of its cross";
+    EXPECT_COLOUR(px(close.x + close.w / 2, close.y + close.h / 2), ink) << "the cross";
+    // The label: a dark pill at the top left with white letters in it.
+    EXPECT_COLOUR(px(22, 48), ink);
+    int letters = 0;
+    for (int y = 24; y < 76; ++y)
+        for (int x = 30; x < 115; ++x) letters += same(px(static_cast<float>(x), static_cast<float>(y)), white);
+    EXPECT_GT(letters, 150) << "white letters on the label";
 }
 
 }  // namespace
