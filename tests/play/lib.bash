@@ -6,7 +6,7 @@
 #     . "$(dirname "$0")/lib.bash" "$@"
 #
 # and then has:
-#   $kiln, $src, $play      the binary, the source folder, this folder
+#   $kiln, $src, $play_dir  the binary, the source folder, this folder
 #   $tmp                    a fresh folder, removed when the test exits
 #   kiln_run NAME ARGS...   a headless run writing $tmp/NAME.trace and $tmp/NAME.json
 #   standin_assets SCENE    $tmp/assets holding SCENE's file, the sounds, and
@@ -18,7 +18,7 @@
 #                           playcheck.py importable and $tmp, ARGS as arguments
 
 kiln=$1 src=${2-}
-play=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+play_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -42,5 +42,7 @@ standin_run() {
 }
 
 playcheck() {
-    PYTHONPATH="$play${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1 python3 - "$tmp" "$@"
+    local here
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    PYTHONPATH="$here${PYTHONPATH:+:$PYTHONPATH}" PYTHONDONTWRITEBYTECODE=1 python3 - "$tmp" "$@"
 }

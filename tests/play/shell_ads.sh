@@ -7,7 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
-script=$play/ads_level_change.play
+script=$play_dir/ads_level_change.play
 
 for mode in fill fail none; do
   kiln_run $mode --ads $mode --script "$script"

@@ -7,7 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
-script=$play/ads_level_change.play
+script=$play_dir/ads_level_change.play
 
 kiln_run h --ads fill --script "$script"
 set +e
