@@ -13,6 +13,7 @@ Snapshots (by label, or in order):
     run.snaps[label], run.snapshots, run.t(label)
     run.obj(label, name)      the one object of that name (fails if there are none or several)
     run.objs(label, name)     every object of that name
+    run.find(label, name)     the one object of that name, or None where there is none
     run.behaviour(label, name, type)   the first behaviour of that type on it, with its fields
     run.types(label, name), run.has(label, name, type)
     run.draggable(label, name)   whether it has the drag controller "dg"
@@ -82,6 +83,11 @@ class Run:
         found = self.objs(label, name)
         check(len(found) == 1, "snapshot", repr(label), "has", len(found), "objects named", repr(name))
         return found[0]
+
+    def find(self, label, name):
+        found = self.objs(label, name)
+        check(len(found) <= 1, "snapshot", repr(label), "has", len(found), "objects named", repr(name))
+        return found[0] if found else None
 
     def types(self, label, name):
         return [b["type"] for b in self.obj(label, name).get("behaviours", [])]
