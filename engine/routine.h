@@ -11,9 +11,10 @@
 // behaviour goes, or when the behaviour's routines are stopped all at once.
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <utility>
+
+#include "engine/coroutine.h"
 
 namespace kiln {
 
@@ -32,14 +33,14 @@ public:
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Routine{coro::handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : h_(h) {}

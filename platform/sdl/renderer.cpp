@@ -8,43 +8,17 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/screen/draw_plan.h"
 #include "platform/sdl/letterbox.h"
 
 namespace kiln::sdl {
 
 namespace {
 
-// Collection and sprite names come from scene files: plain names only.
-bool plain_name(const std::string& s) {
-    if (s.empty() || s.size() > 128 || s.front() == '.') return false;
-    return std::none_of(s.begin(), s.end(), [](char c) { return c == '/' || c == '\\' || c == '\0'; });
-}
+using screen::channel;
+using screen::frac;
+using screen::plain_name;
 
-Uint8 channel(float v) {
-    if (!std::isfinite(v)) return 255;
-    return static_cast<Uint8>(std::lround(clampf(v, 0, 1) * 255));
-}
-
-float frac(float v) {
-    if (!std::isfinite(v)) return 0;
-    float f = v - std::floor(v);
-    return f >= 1 ? 0 : f;
-}
-
-// A small, well-mixed hash for particle randomness.
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-}
-float unit_of(std::uint64_t h) { return static_cast<float>(h >> 40) / static_cast<float>(1ull << 24); }
-
-std::uint64_t name_hash(const std::string& s) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return h;
-}
 
 // The one alpha every pixel of a surface has (255 when it has no alpha), or
 // -1 when they differ.
@@ -305,70 +279,28 @@ void Renderer::draw_quad(Picture& p, const Quad& q, Color tint) {
         SDL_SetTextureBlendMode(t, mode);
     };
 
-    // Pieces along one axis: [from, to) of the rectangle showing the picture from `src`.
-    struct Span {
-        float from, to, src;
-    };
-    auto spans = [](float offset, float end, Span out[2]) {
-        float o = frac(offset);
-        if (o == 0 || 1 - o >= end) {
-            out[0] = {0, end, o};
-            return 1;
-        }
-        out[0] = {0, 1 - o, o};
-        out[1] = {1 - o, end, 0};
-        return 2;
-    };
-    Span xs[2], ys[2];
-    int nx = spans(q.offset.x, q.fill, xs);
-    // The offset's y runs up the picture; the canvas runs down.
-    int ny = spans(-q.offset.y, 1, ys);
-
+    screen::Piece pieces[4];
+    int n = screen::quad_pieces(q, p.w, p.h, pieces);
     prepare(p.texture);
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) {
-            const Span& sx = xs[i];
-            const Span& sy = ys[j];
-            SDL_Rect src{static_cast<int>(std::lround(sx.src * p.w)), static_cast<int>(std::lround(sy.src * p.h)),
-                         static_cast<int>(std::lround((sx.to - sx.from) * p.w)),
-                         static_cast<int>(std::lround((sy.to - sy.from) * p.h))};
-            src.w = std::min(src.w, p.w - src.x);
-            src.h = std::min(src.h, p.h - src.y);
-            if (src.w <= 0 || src.h <= 0) continue;
-            float px = sx.from * q.w, pw = (sx.to - sx.from) * q.w;
-            float py = sy.from * q.h, ph = (sy.to - sy.from) * q.h;
-            if (q.flip_x) px = q.w - px - pw;
-            if (q.flip_y) py = q.h - py - ph;
-            SDL_FRect dst{left + px, top + py, pw, ph};
-            SDL_FPoint centre{q.pivot.x * q.w - px, q.pivot.y * q.h - py};
-            // The renderer places whole pixels, cutting fractions off: a ready
-            // copy of this part at that size draws pixel for pixel, the same
-            // pixels as the stretch.
-            SDL_Texture* texture = p.texture;
-            if (std::isfinite(dst.x) && std::isfinite(dst.y) && std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f &&
-                pw < 1e6f && ph < 1e6f)
-                if (const Scaled* c = scaled(p, src, static_cast<int>(pw), static_cast<int>(ph), upright)) {
-                    texture = c->texture;
-                    prepare(texture);
-                    src = {0, 0, c->w, c->h};
-                }
-            SDL_RenderCopyExF(renderer_, texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
-        }
-}
-
-Renderer::Quad Renderer::place(const Engine& e, const SceneObject& o, Vec2 size, Vec2 pivot) const {
-    Quad q;
-    Vec3 scale = o.lossy_scale();
-    q.at = e.world_to_screen(o.position());
-    q.w = std::fabs(size.x * scale.x) * units_to_px_;
-    q.h = std::fabs(size.y * scale.y) * units_to_px_;
-    q.flip_x = scale.x < 0;
-    q.flip_y = scale.y < 0;
-    // Pivots count up from the bottom-left; the canvas counts down from the top-left.
-    q.pivot = {q.flip_x ? 1 - pivot.x : pivot.x, q.flip_y ? pivot.y : 1 - pivot.y};
-    // World angles turn anticlockwise with y up; the canvas turns clockwise with y down.
-    q.angle = -static_cast<double>(o.rotation().z);
-    return q;
+    for (int i = 0; i < n; ++i) {
+        const screen::Piece& piece = pieces[i];
+        SDL_Rect src{piece.sx, piece.sy, piece.sw, piece.sh};
+        float pw = piece.dw, ph = piece.dh;
+        SDL_FRect dst{left + piece.dx, top + piece.dy, pw, ph};
+        SDL_FPoint centre{piece.centre.x, piece.centre.y};
+        // The renderer places whole pixels, cutting fractions off: a ready
+        // copy of this part at that size draws pixel for pixel, the same
+        // pixels as the stretch.
+        SDL_Texture* texture = p.texture;
+        if (std::isfinite(dst.x) && std::isfinite(dst.y) && std::fabs(dst.x) < 1e6f && std::fabs(dst.y) < 1e6f &&
+            pw < 1e6f && ph < 1e6f)
+            if (const Scaled* c = scaled(p, src, static_cast<int>(pw), static_cast<int>(ph), upright)) {
+                texture = c->texture;
+                prepare(texture);
+                src = {0, 0, c->w, c->h};
+            }
+        SDL_RenderCopyExF(renderer_, texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+    }
 }
 
 // Whether a sprite paints every pixel of the logical screen: a fully opaque
@@ -378,7 +310,7 @@ bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
     if (channel(s.color.a) != 255 || frac(s.texture_offset.x) != 0 || frac(s.texture_offset.y) != 0) return false;
     Picture* p = picture(s.collection, s.name);
     if (!p || !p->opaque) return false;
-    Quad q = place(e, o, s.size, s.pivot);
+    Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
     if (q.flip_x || q.flip_y || std::fmod(q.angle, 360.0) != 0) return false;
     float left = q.at.x - q.pivot.x * q.w, top = q.at.y - q.pivot.y * q.h;
     if (!std::isfinite(left) || !std::isfinite(top) || !(q.w < 1e6f) || !(q.h < 1e6f) || std::fabs(left) > 1e6f ||
@@ -395,7 +327,7 @@ void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
     if (channel(s.color.a) == 0) return;
     Picture* p = picture(s.collection, s.name);
     if (!p) return;
-    Quad q = place(e, o, s.size, s.pivot);
+    Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
     q.offset = s.texture_offset;
     draw_quad(*p, q, s.color);
     ++stats_.items;
@@ -407,7 +339,7 @@ void Renderer::draw_filled(const Engine& e, const SceneObject& o) {
     Picture* p = s ? picture(s->collection, s->name) : nullptr;
     Color c = f.color;
     if (s && p) c = {c.r * s->color.r, c.g * s->color.g, c.b * s->color.b, c.a * s->color.a};
-    Quad q = place(e, o, s && p ? s->size : f.size, s && p ? s->pivot : Vec2{0.5f, 0.5f});
+    Quad q = screen::place(e, o, s && p ? s->size : f.size, s && p ? s->pivot : Vec2{0.5f, 0.5f}, units_to_px_);
     q.fill = f.fill();
     draw_quad(p ? *p : white_, q, c);
     ++stats_.items;
@@ -416,10 +348,8 @@ void Renderer::draw_filled(const Engine& e, const SceneObject& o) {
 void Renderer::draw_text(const Engine& e, const SceneObject& o) {
     const TextMesh& t = *o.text();
     if (t.text.empty() || channel(t.color.a) == 0) return;
-    Vec3 scale = o.lossy_scale();
-    float height = std::fabs(t.size * scale.y) * units_to_px_;
-    if (!std::isfinite(height) || height < 2) return;
-    int px = static_cast<int>(std::lround(std::min(height, 400.0f)));
+    int px = screen::text_px(o, units_to_px_);
+    if (px == 0) return;
     Text* entry = text_entry(t.text, px);
     if (!entry) return;
     Picture* p = &entry->picture;
@@ -450,66 +380,21 @@ void Renderer::draw_text(const Engine& e, const SceneObject& o) {
             entry->rgb_seen = frame_;
         }
     }
-    Quad q;
-    q.at = e.world_to_screen(o.position());
-    q.h = static_cast<float>(p->h);
-    q.w = static_cast<float>(p->w) * (scale.y != 0 ? std::fabs(scale.x / scale.y) : 1);
-    q.pivot = {0.5f, 0.5f};
-    q.flip_x = scale.x < 0;
-    q.flip_y = scale.y < 0;
-    q.angle = -static_cast<double>(o.rotation().z);
-    draw_quad(*p, q, tint);
+    draw_quad(*p, screen::text_quad(e, o, p->w, p->h), tint);
     ++stats_.items;
 }
 
 void Renderer::draw_particles(const Engine& e, const SceneObject& o) {
     const ParticleSystem& ps = *o.particles();
-    if (!ps.playing || !(ps.lifetime > 0) || channel(ps.color.a) == 0) return;
-    double age = e.time() - ps.started_at;
-    if (age < 0 || (!ps.looping && age > ps.duration + ps.lifetime)) return;
-    std::uint64_t seed = mix(name_hash(o.name()) ^ static_cast<std::uint64_t>(std::llround(ps.started_at * 1000)));
-    Vec2 origin = e.world_to_screen(o.position());
-    const double life = ps.lifetime;
-    const double cycle = ps.duration > 0 ? ps.duration : 1;
-    constexpr int kMax = 2000;
-    int drawn = 0;
+    screen::particles(e, o, units_to_px_, particles_);
+    if (particles_.empty()) return;
     SDL_SetTextureColorMod(dot_.texture, channel(ps.color.r), channel(ps.color.g), channel(ps.color.b));
-
-    auto particle = [&](std::uint64_t id, double born) {
-        double a = age - born;
-        if (a < 0 || a >= life || drawn >= kMax) return;
-        std::uint64_t h = mix(seed ^ id);
-        float angle = unit_of(h) * 2 * kPi;
-        float speed = ps.speed * (0.5f + 0.5f * unit_of(mix(h)));
-        float grow = 0.6f + 0.4f * unit_of(mix(h + 1));
-        auto t = static_cast<float>(a);
-        float dx = std::cos(angle) * speed * t;
-        float dy = std::sin(angle) * speed * t - 0.5f * ps.gravity * 9.81f * t * t;
-        float size = ps.size * grow * units_to_px_;
-        float fade = 1 - t / ps.lifetime;
-        SDL_SetTextureAlphaMod(dot_.texture, channel(ps.color.a * fade));
-        SDL_FRect dst{origin.x + dx * units_to_px_ - size / 2, origin.y - dy * units_to_px_ - size / 2, size, size};
+    for (const screen::Particle& d : particles_) {
+        SDL_SetTextureAlphaMod(dot_.texture, channel(d.alpha));
+        SDL_FRect dst{d.x - d.size / 2, d.y - d.size / 2, d.size, d.size};
         SDL_RenderCopyF(renderer_, dot_.texture, nullptr, &dst);
-        ++drawn;
-    };
-
-    // Steady emission: particle j is born at j / rate.
-    if (ps.rate > 0 && std::isfinite(ps.rate)) {
-        double end = ps.looping ? age : std::min(age, static_cast<double>(ps.duration));
-        auto first = static_cast<long long>(std::max(0.0, std::ceil((age - life) * ps.rate)));
-        auto last = static_cast<long long>(std::floor(end * ps.rate));
-        if (!ps.looping && last * 1.0 >= ps.duration * ps.rate) last = static_cast<long long>(std::ceil(ps.duration * ps.rate)) - 1;
-        for (long long j = std::max(first, last - kMax); j <= last; ++j) particle(2 * static_cast<std::uint64_t>(j), j / ps.rate);
     }
-    // Bursts at the start of each cycle.
-    if (ps.burst > 0) {
-        long long c0 = ps.looping ? static_cast<long long>(std::max(0.0, std::ceil((age - life) / cycle))) : 0;
-        long long c1 = ps.looping ? static_cast<long long>(std::floor(age / cycle)) : 0;
-        for (long long c = std::max(c0, c1 - 8); c <= c1; ++c)
-            for (int b = 0; b < std::min(ps.burst, kMax); ++b)
-                particle(2 * static_cast<std::uint64_t>(c * ps.burst + b) + 1, static_cast<double>(c) * cycle);
-    }
-    stats_.particles += drawn;
+    stats_.particles += static_cast<int>(particles_.size());
     ++stats_.items;
 }
 
@@ -537,41 +422,14 @@ void Renderer::draw(const Engine& e) {
     direct_ = !use_canvas();
     target_canvas();
 
-    const SceneObject* cam = e.camera_object();
-    float hh = cam ? cam->camera()->half_height : 5.0f;
-    units_to_px_ = hh > 0 ? kScreenHeight / (2 * hh) : 72;
-
-    enum Kind : std::uint8_t { KSprite, KFilled, KText, KParticles };
-    struct Item {
-        int order;
-        float z;
-        std::uint64_t scene_order;
-        Kind kind;
-        const SceneObject* object;
-    };
-    std::vector<Item> items;
-    for (const SceneObject* o : e.hierarchy()) {
-        if (o->destroyed || !o->active_in_hierarchy()) continue;
-        float z = o->position().z;
-        if (o->filled_image())
-            items.push_back({o->filled_image()->order, z, o->scene_order, KFilled, o});
-        else if (o->sprite())
-            items.push_back({o->sprite()->order, z, o->scene_order, KSprite, o});
-        if (o->text()) items.push_back({o->text()->order, z, o->scene_order, KText, o});
-        if (o->particles() && o->particles()->playing)
-            items.push_back({o->particles()->order, z, o->scene_order, KParticles, o});
-    }
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        if (a.order != b.order) return a.order < b.order;
-        if (a.z != b.z) return a.z > b.z;
-        if (a.scene_order != b.scene_order) return a.scene_order < b.scene_order;
-        return a.kind < b.kind;
-    });
+    units_to_px_ = screen::units_to_px(e);
+    using screen::DrawKind;
+    std::vector<screen::DrawItem> items = screen::draw_list(e);
     // Whatever lies under a sprite that paints the whole screen is never seen.
     std::size_t first = 0;
     bool covered = false;
     for (std::size_t i = items.size(); i-- > 0;)
-        if (items[i].kind == KSprite && covers_screen(e, *items[i].object)) {
+        if (items[i].kind == DrawKind::Sprite && covers_screen(e, *items[i].object)) {
             first = i;
             covered = true;
             break;
@@ -582,12 +440,12 @@ void Renderer::draw(const Engine& e) {
         SDL_RenderClear(renderer_);
     }
     for (std::size_t i = first; i < items.size(); ++i) {
-        const Item& it = items[i];
+        const screen::DrawItem& it = items[i];
         switch (it.kind) {
-        case KSprite: draw_sprite(e, *it.object); break;
-        case KFilled: draw_filled(e, *it.object); break;
-        case KText: draw_text(e, *it.object); break;
-        case KParticles: draw_particles(e, *it.object); break;
+        case DrawKind::Sprite: draw_sprite(e, *it.object); break;
+        case DrawKind::Filled: draw_filled(e, *it.object); break;
+        case DrawKind::Text: draw_text(e, *it.object); break;
+        case DrawKind::Particles: draw_particles(e, *it.object); break;
         }
     }
 

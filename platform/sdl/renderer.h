@@ -4,9 +4,8 @@
 // canvas of that size that is then letterboxed onto the window. Screenshots
 // save whichever of the two was drawn.
 //
-// Draw order: sorting order (higher in front), then depth (farther first;
-// the camera looks down +z), then scene order. The world maps onto the canvas
-// exactly as Engine::world_to_screen says, so pointer hits and pictures agree.
+// What is drawn where, and in which order, is the shared draw plan
+// (platform/screen/draw_plan.h), which the page's renderer follows too.
 //
 // Sprites are <built assets>/sprites/<collection>/<name>.png. Tint multiplies
 // the picture; alpha is clamped to 0..1 only here, and 0 draws nothing. A
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/screen/draw_plan.h"
 
 namespace kiln::sdl {
 
@@ -112,15 +112,7 @@ private:
         bool rgb_waiting = false;
         std::uint64_t rgb_seen = 0;
     };
-    struct Quad {
-        Vec2 at;              // canvas position of the pivot
-        float w = 0, h = 0;   // canvas size
-        Vec2 pivot;           // fraction from the top-left, after mirroring
-        double angle = 0;     // degrees clockwise on the canvas
-        bool flip_x = false, flip_y = false;
-        float fill = 1;       // fraction of the width drawn, from the left
-        Vec2 offset;          // texture offset, wrapping
-    };
+    using Quad = screen::Quad;
 
     Picture* picture(const std::string& collection, const std::string& name);
     Text* text_entry(const std::string& text, int px);
@@ -132,7 +124,6 @@ private:
     void prune(Picture& p);
     bool use_canvas();
     void draw_quad(Picture& p, const Quad& q, Color tint);
-    Quad place(const Engine& e, const SceneObject& o, Vec2 size_world, Vec2 pivot) const;
     void draw_sprite(const Engine& e, const SceneObject& o);
     void draw_filled(const Engine& e, const SceneObject& o);
     void draw_text(const Engine& e, const SceneObject& o);
@@ -156,6 +147,7 @@ private:
     std::uint64_t frame_ = 0;
     float units_to_px_ = 72;  // canvas pixels per world unit in the frame being drawn
     DrawStats stats_;
+    std::vector<screen::Particle> particles_;  // scratch for the system being drawn
 };
 
 }  // namespace kiln::sdl

@@ -1,8 +1,8 @@
-#include "platform/sdl/letterbox.h"
+#include "platform/screen/letterbox.h"
 
 #include <algorithm>
 
-namespace kiln::sdl {
+namespace kiln::screen {
 
 Letterbox letterbox_for(float window_w, float window_h) {
     Letterbox b;
@@ -20,4 +20,4 @@ Vec2 window_to_logical(const Letterbox& box, float wx, float wy) {
     return {clampf((wx - box.x) / s, 0, kScreenWidth), clampf((wy - box.y) / s, 0, kScreenHeight)};
 }
 
-}  // namespace kiln::sdl
+}  // namespace kiln::screen

@@ -1,0 +1,40 @@
+# The browser build (emcmake, from scripts/web): the engine, the game and the
+# platform layer without SDL, with the web backend, linked into kiln.js and
+# kiln.wasm. nlohmann-json and stb_image are header-only; their headers are
+# copied from the system so that nothing else of /usr/include is seen.
+set(KILN_WEB_INCLUDE ${CMAKE_BINARY_DIR}/include)
+foreach(dir /usr/include/nlohmann /usr/include/stb)
+  if(NOT EXISTS ${dir})
+    message(FATAL_ERROR "${dir} not found: install nlohmann-json3-dev and libstb-dev (scripts/setup --web does)")
+  endif()
+endforeach()
+file(COPY /usr/include/nlohmann DESTINATION ${KILN_WEB_INCLUDE})
+file(COPY /usr/include/stb/stb_image.h DESTINATION ${KILN_WEB_INCLUDE}/stb)
+
+# Exceptions are caught: a missing object inside a step is logged, not fatal.
+foreach(lib kiln_engine kiln_game)
+  target_compile_options(${lib} PRIVATE -fexceptions)
+endforeach()
+
+file(GLOB_RECURSE PLATFORM_SRC CONFIGURE_DEPENDS platform/*.cpp)
+list(FILTER PLATFORM_SRC EXCLUDE REGEX "/platform/(sdl|headless)/")
+add_library(kiln_platform STATIC ${PLATFORM_SRC})
+target_include_directories(kiln_platform SYSTEM PUBLIC ${KILN_WEB_INCLUDE})
+target_link_libraries(kiln_platform PUBLIC kiln_engine)
+target_compile_options(kiln_platform PRIVATE -fexceptions)
+target_compile_definitions(kiln_platform PUBLIC KILN_SOURCE_DIR="/")
+
+add_executable(kiln app/main.cpp)
+target_compile_options(kiln PRIVATE -fexceptions)
+target_link_libraries(kiln PRIVATE kiln_platform kiln_game kiln_engine)
+set_target_properties(kiln PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_options(kiln PRIVATE
+  -fexceptions
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sMIN_WEBGL_VERSION=1
+  -sMAX_WEBGL_VERSION=1
+  -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ccall\",\"UTF8ToString\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_kiln_web_snapshot\",\"_kiln_web_screen\"]")
