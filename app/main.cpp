@@ -1,5 +1,5 @@
 // kiln: the game. `--headless` runs the scripted headless backend; otherwise
-// the window. This is the one place that knows both the game and the
+// the window, or in the browser build the page. This is the one place that knows both the game and the
 // platform: it describes the game to the backend it picks.
 #include <iostream>
 #include <string>
@@ -14,7 +14,9 @@
 #include "platform/play/player.h"
 #include "platform/play/snapshot.h"
 
-#if defined(KILN_HAS_WINDOW)
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/run.h"
+#elif defined(KILN_HAS_WINDOW)
 #include "platform/sdl/window.h"
 #endif
 
@@ -71,7 +73,9 @@ int main(int argc, char** argv) {
         .levels = kiln::game::levels(),
     };
     if (options.headless) return kiln::headless::run_headless(options, argv[0], game);
-#if defined(KILN_HAS_WINDOW)
+#if defined(__EMSCRIPTEN__)
+    return kiln::web::run(options, game);
+#elif defined(KILN_HAS_WINDOW)
     return kiln::sdl::run(options, argv[0], game);
 #else
     std::cerr << "kiln: this build has no window support; run kiln --headless\n";

@@ -12,12 +12,14 @@ file(COPY /usr/include/nlohmann DESTINATION ${KILN_WEB_INCLUDE})
 file(COPY /usr/include/stb/stb_image.h DESTINATION ${KILN_WEB_INCLUDE}/stb)
 
 # Exceptions are caught: a missing object inside a step is logged, not fatal.
+# The library keeps coroutines under std::experimental (engine/coroutine.h).
+add_compile_options(-Wno-deprecated-experimental-coroutine)
 foreach(lib kiln_engine kiln_game)
   target_compile_options(${lib} PRIVATE -fexceptions)
 endforeach()
 
 file(GLOB_RECURSE PLATFORM_SRC CONFIGURE_DEPENDS platform/*.cpp)
-list(FILTER PLATFORM_SRC EXCLUDE REGEX "/platform/(sdl|headless)/")
+list(FILTER PLATFORM_SRC EXCLUDE REGEX "/platform/sdl/")
 add_library(kiln_platform STATIC ${PLATFORM_SRC})
 target_include_directories(kiln_platform SYSTEM PUBLIC ${KILN_WEB_INCLUDE})
 target_link_libraries(kiln_platform PUBLIC kiln_engine)
@@ -36,5 +38,5 @@ target_link_options(kiln PRIVATE
   -sMIN_WEBGL_VERSION=1
   -sMAX_WEBGL_VERSION=1
   -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ccall\",\"UTF8ToString\"]"
-  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_kiln_web_snapshot\",\"_kiln_web_screen\"]")
+  "-sEXPORTED_RUNTIME_METHODS=[\"FS\",\"ccall\",\"UTF8ToString\",\"addRunDependency\",\"removeRunDependency\"]"
+  "-sEXPORTED_FUNCTIONS=[\"_main\",\"_malloc\",\"_free\",\"_kiln_web_snapshot\",\"_kiln_web_screen\",\"_kiln_web_where\",\"_kiln_web_point\"]")

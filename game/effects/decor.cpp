@@ -4,13 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/charconv.h"
 #include "engine/engine.h"
 
 namespace kiln::game {
 
 std::string default_decimal(float v) {
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    auto res = float_to_chars(buf, buf + sizeof buf, v);
     std::string sci(buf, res.ptr);  // shortest round trip, e.g. "-1.25e-01"
     if (sci == "inf") return "Infinity";
     if (sci == "-inf") return "-Infinity";

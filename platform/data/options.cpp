@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/charconv.h"
 #include "engine/prefs.h"
 #include "platform/data/text_file.h"
 
@@ -46,7 +47,7 @@ namespace {
 bool parse_double(std::string_view s, double& out) {
     if (s.empty()) return false;
     const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, out);
+    auto [p, ec] = double_from_chars(s.data(), end, out);
     return ec == std::errc() && p == end && std::isfinite(out);
 }
 

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/charconv.h"
+
 namespace kiln::play {
 
 Json num(float v) {
     if (!std::isfinite(v)) return nullptr;  // JSON has no NaN or infinity
     // The float's shortest decimal, read back as the double nearest to it.
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
+    auto [end, ec] = float_to_chars(buf, buf + sizeof buf - 1, v);
     if (ec != std::errc()) return static_cast<double>(v);
     *end = '\0';
     double d = std::strtod(buf, nullptr);

@@ -7,6 +7,8 @@
 #include <set>
 #include <system_error>
 
+#include "engine/charconv.h"
+
 namespace kiln::play {
 
 namespace {
@@ -71,7 +73,7 @@ bool number(const Word& w, double& out) {
     const char* b = w.text.data();
     const char* e = b + w.text.size();
     if (*b == '+') ++b;
-    auto [p, ec] = std::from_chars(b, e, out);
+    auto [p, ec] = double_from_chars(b, e, out);
     return ec == std::errc() && p == e && std::isfinite(out) && std::fabs(out) < 1e9;
 }
 

@@ -190,4 +190,10 @@ void particles(const Engine& e, const SceneObject& o, float units_to_px, std::ve
     }
 }
 
+float dot_alpha(int x, int y) {
+    const float r = kDotSize / 2.0f;
+    float dx = (static_cast<float>(x) + 0.5f) / r - 1, dy = (static_cast<float>(y) + 0.5f) / r - 1;
+    return clampf((1 - std::sqrt(dx * dx + dy * dy)) * 6, 0, 1);
+}
+
 }  // namespace kiln::screen

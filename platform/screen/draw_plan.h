@@ -83,4 +83,9 @@ struct Particle {
 };
 void particles(const Engine& e, const SceneObject& o, float units_to_px, std::vector<Particle>& out);
 
+// A particle's picture: a soft white dot of kDotSize x kDotSize pixels; the
+// alpha (0..1) of its pixel (x, y).
+inline constexpr int kDotSize = 32;
+float dot_alpha(int x, int y);
+
 }  // namespace kiln::screen

@@ -177,7 +177,7 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
     sprites_dir_ = std::move(sprites_dir);
 
     // A white square for plain boxes and a soft dot for particles.
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 32, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, screen::kDotSize, screen::kDotSize, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) {
         error = SDL_GetError();
         return false;
@@ -185,12 +185,9 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
     SDL_FillRect(s, nullptr, 0xFFFFFFFF);
     white_ = make_picture(s);
     auto* px = static_cast<Uint32*>(s->pixels);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            float dx = (x + 0.5f) / 16 - 1, dy = (y + 0.5f) / 16 - 1;
-            float a = clampf((1 - std::sqrt(dx * dx + dy * dy)) * 6, 0, 1);
-            px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(a * 255) << 24) | 0xFFFFFF;
-        }
+    for (int y = 0; y < screen::kDotSize; ++y)
+        for (int x = 0; x < screen::kDotSize; ++x)
+            px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(screen::dot_alpha(x, y) * 255) << 24) | 0xFFFFFF;
     dot_ = make_picture(s);
     SDL_FreeSurface(s);
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/screen/links.h"
+
 namespace kiln::sdl {
 
 namespace {
@@ -197,8 +199,7 @@ void Window::draw(Engine& engine) {
 void Window::open_link(std::string_view url) {
     // Only web and store links leave the game; anything else is refused.
     std::string u(url);
-    bool allowed = u.rfind("https://", 0) == 0 || u.rfind("http://", 0) == 0 || u.rfind("market://", 0) == 0;
-    if (!allowed || u.find_first_of(" \t\r\n\"'") != std::string::npos) {
+    if (!screen::link_may_open(u)) {
         if (log_) log_->write(LogLevel::Error, LogItem::Game, "link not opened (not a web or store address): " + u);
         return;
     }

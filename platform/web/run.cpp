@@ -1,0 +1,348 @@
+#include "platform/web/run.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/prefs.h"
+#include "platform/ads/ad_session.h"
+#include "platform/ads/ad_shapes.h"
+#include "platform/data/game_setup.h"
+#include "platform/play/player.h"
+#include "platform/play/snapshot.h"
+#include "platform/screen/letterbox.h"
+#include "platform/screen/links.h"
+#include "platform/screen/pointer_queue.h"
+#include "platform/web/audio.h"
+#include "platform/web/gl_renderer.h"
+#include "platform/web/store.h"
+
+namespace kiln::web {
+
+namespace {
+
+constexpr const char* kCanvas = "#kiln";
+// Where the page's files are in its file system (page.html packs them there).
+constexpr const char* kAssets = "/assets";
+constexpr const char* kBuilt = "/built";
+constexpr const char* kStore = "/store/prefs";
+
+EM_JS(void, kiln_page_link, (const char* url), { window.open(UTF8ToString(url), "_blank", "noopener"); });
+EM_JS(void, kiln_page_fullscreen, (int on), {
+    try {
+        if (on) document.documentElement.requestFullscreen().catch(function() {});
+        else if (document.fullscreenElement) document.exitFullscreen().catch(function() {});
+    } catch (e) {}
+});
+EM_JS(void, kiln_page_landscape, (), {
+    try { screen.orientation.lock("landscape").catch(function() {}); } catch (e) {}
+});
+EM_JS(int, kiln_page_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, kiln_page_ended, (), { if (Module.kilnEnded) Module.kilnEnded(); });
+EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int stopped, double first_ms,
+                              double frame_ms),
+      {
+          var s = Module.kilnState || (Module.kilnState = {});
+          s.frame = frame;
+          s.time = time;
+          s.scene = UTF8ToString(scene);
+          s.stopped = stopped != 0;
+          s.firstFrameMs = first_ms;
+          s.frameMs = frame_ms;
+      });
+
+double now_ms() { return emscripten_get_now(); }
+
+class PageClock : public RealClock {
+public:
+    double now() override { return (now_ms() - start_) / 1000; }
+
+private:
+    double start_ = now_ms();
+};
+
+// The page as the game's device, and its input: pointer events mapped
+// through the letterbox of the canvas; presses a full-screen ad takes never
+// reach the game.
+class Page : public Device {
+public:
+    Page(Log& log, bool network) : log_(log), network_(network) {}
+
+    screen::PointerQueue input;
+    ads::TestAdNetwork* ads = nullptr;
+    bool ended = false;
+
+    void open_link(std::string_view url) override {
+        std::string u(url);
+        if (!screen::link_may_open(u)) {
+            log_.write(LogLevel::Error, LogItem::Game, "link not opened (not a web or store address): " + u);
+            return;
+        }
+        kiln_page_link(u.c_str());
+    }
+    void quit() override { ended = true; }
+    bool network_reachable() override { return network_ && kiln_page_online() != 0; }
+    void set_fullscreen(bool on) override { kiln_page_fullscreen(on); }
+    void set_landscape() override { kiln_page_landscape(); }
+
+    void listen() {
+        emscripten_set_mousedown_callback(kCanvas, this, true, on_mouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_mouse);
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_mouse);
+        emscripten_set_touchstart_callback(kCanvas, this, true, on_touch);
+        emscripten_set_touchmove_callback(kCanvas, this, true, on_touch);
+        emscripten_set_touchend_callback(kCanvas, this, true, on_touch);
+        emscripten_set_touchcancel_callback(kCanvas, this, true, on_touch);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_key);
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_key);
+        emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, on_blur);
+    }
+
+private:
+    // A point on the canvas (CSS pixels from its top-left) on the logical screen.
+    static Vec2 logical(long x, long y) {
+        double w = 0, h = 0;
+        emscripten_get_element_css_size(kCanvas, &w, &h);
+        screen::Letterbox box = screen::letterbox_for(static_cast<float>(w), static_cast<float>(h));
+        return screen::window_to_logical(box, static_cast<float>(x), static_cast<float>(y));
+    }
+    bool ad_takes(Vec2 p, bool down) { return ads && ads::ad_takes_press(*ads, p, down); }
+
+    static EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void* self) {
+        auto& page = *static_cast<Page*>(self);
+        Vec2 p = logical(e->targetX, e->targetY);
+        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+            if (page.ad_mouse_) page.ad_takes(p, false);
+            else page.input.mouse_move(p);
+            return false;
+        }
+        if (e->button != 0) return false;
+        bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+        if (down && !page.ad_mouse_ && page.ad_takes(p, true)) {
+            page.ad_mouse_ = true;
+            return true;
+        }
+        if (page.ad_mouse_) {  // the ad's press: the game never sees it
+            if (!down) page.ad_mouse_ = false;
+            return true;
+        }
+        page.input.mouse_button(down, p);
+        return down;  // no text selection or focus change on the canvas
+    }
+
+    static EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void* self) {
+        auto& page = *static_cast<Page*>(self);
+        using Change = screen::PointerQueue::FingerChange;
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            Vec2 p = logical(t.targetX, t.targetY);
+            auto held = std::find(page.ad_fingers_.begin(), page.ad_fingers_.end(), t.identifier);
+            bool ends = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART && held == page.ad_fingers_.end() && page.ad_takes(p, true)) {
+                page.ad_fingers_.push_back(t.identifier);
+                continue;
+            }
+            if (held != page.ad_fingers_.end()) {
+                if (ends) page.ad_fingers_.erase(held);
+                continue;
+            }
+            Change c = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Change::Down
+                       : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Change::Up
+                       : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Change::Move
+                                                            : Change::Cancel;
+            page.input.finger(c, t.identifier, p);
+        }
+        return true;  // no scrolling, zooming or mouse events made from touches
+    }
+
+    static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        if (std::string(e->key) != "Escape") return false;
+        if (!e->repeat) static_cast<Page*>(self)->input.back(type == EMSCRIPTEN_EVENT_KEYDOWN);
+        return true;
+    }
+
+    static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
+        static_cast<Page*>(self)->input.release_all();
+        return false;
+    }
+
+    Log& log_;
+    bool network_;
+    bool ad_mouse_ = false;
+    std::vector<long> ad_fingers_;
+};
+
+// Everything the running game keeps. The browser calls the frame function
+// after main has returned, so all of it lives on the heap, for the page's life.
+struct Game {
+    Options options;
+    GameDescription description;
+    BehaviourRegistry registry;
+    ads::AdSession ads;  // the ad client outlives the engine
+    Engine engine;
+    std::unique_ptr<Page> page;
+    std::unique_ptr<WebAudio> audio;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<WebStore> store;
+    PageClock clock;
+    double started_ms = now_ms();
+    double first_frame_ms = -1;
+    double last_ms = 0;
+    double busy_ms = 0;  // engine and drawing, over `frames`
+    long long frames = 0;
+    bool stopped = false;
+};
+
+Game* game_ = nullptr;
+
+void publish(Game& g) {
+    kiln_page_state(static_cast<double>(g.engine.frame_count()), g.engine.time(), g.engine.scene().name.c_str(),
+                    g.stopped, g.first_frame_ms, g.frames ? g.busy_ms / static_cast<double>(g.frames) : 0);
+}
+
+void frame() {
+    Game& g = *game_;
+    if (g.stopped) return;
+    double t0 = now_ms();
+    float dt = g.options.fps && *g.options.fps > 0 ? 1.0f / static_cast<float>(*g.options.fps)
+                                                   : static_cast<float>(std::clamp((t0 - g.last_ms) / 1000, 0.0, 0.1));
+    g.last_ms = t0;
+    g.engine.frame(dt);
+    g.store->sync();
+    if (g.engine.quit_requested() || g.page->ended) {
+        g.stopped = true;
+        emscripten_cancel_main_loop();
+        kiln_page_ended();
+        publish(g);
+        return;
+    }
+    int w = 0, h = 0;
+    emscripten_get_canvas_element_size(kCanvas, &w, &h);
+    g.renderer->draw(g.engine, ads::ad_shapes(*g.ads.network()));
+    g.renderer->present(w, h);
+    g.busy_ms += now_ms() - t0;
+    ++g.frames;
+    if (g.first_frame_ms < 0) g.first_frame_ms = now_ms() - g.started_ms;
+    if ((g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds) ||
+        (g.options.frames && g.frames >= *g.options.frames)) {
+        g.stopped = true;  // the picture stays as the last frame drew it
+        emscripten_cancel_main_loop();
+    }
+    publish(g);
+}
+
+}  // namespace
+
+int run(const Options& options, const GameDescription& description) {
+    game_ = new Game{.options = options, .description = description};
+    Game& g = *game_;
+    Engine& engine = g.engine;
+    engine.log().add_sink([](const LogLine& l) {
+        if (l.level == LogLevel::Error)
+            std::cerr << "error: " << l.msg << "\n";
+        else
+            std::cout << l.msg << "\n";
+    });
+    if (g.description.register_behaviours) g.description.register_behaviours(g.registry);
+
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.alpha = false;
+    attrs.antialias = false;
+    attrs.depth = false;
+    attrs.stencil = false;
+    attrs.majorVersion = 1;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS) {
+        std::cerr << "kiln: this browser gives the page no WebGL\n";
+        return 1;
+    }
+    g.renderer = std::make_unique<GlRenderer>(engine.log());
+    std::string error;
+    if (!g.renderer->init(std::string(kBuilt) + "/sprites", error)) {
+        std::cerr << "kiln: " << error << "\n";
+        return 1;
+    }
+
+    g.page = std::make_unique<Page>(engine.log(), options.network);
+    engine.random().reseed(options.seed);
+    g.store = std::make_unique<WebStore>(kStore);
+    engine.set_prefs(std::make_unique<Prefs>(g.store->path(), &engine.log()));
+    std::string start;
+    if (!data::prepare_game(engine, g.registry, g.description, options,
+                            {.assets = kAssets, .built_assets = kBuilt, .report_missing_sprites = true}, start,
+                            error)) {
+        std::cerr << "kiln: " << error << "\n";
+        return play::kExitUsage;
+    }
+    g.audio = std::make_unique<WebAudio>(std::string(kAssets) + "/sounds", engine.log());
+    engine.set_audio(g.audio.get());
+    // With a fixed step the game runs on game time alone, real-time waits
+    // included, as a scripted run does: the same moment looks the same.
+    if (!(options.fps && *options.fps > 0)) engine.set_real_clock(&g.clock);
+    engine.set_input(&g.page->input);
+    engine.set_device(g.page.get());
+    g.ads.start(engine, options.ads);
+    g.page->ads = g.ads.network();
+    g.page->listen();
+
+    if (!engine.load_scene_now(start)) {
+        std::cerr << "kiln: scene \"" << start << "\" failed to load: " << engine.scene_error() << "\n";
+        return play::kExitSceneFailed;
+    }
+    g.last_ms = now_ms();
+    publish(g);
+    emscripten_set_main_loop(frame, 0, false);
+    return 0;
+}
+
+}  // namespace kiln::web
+
+// Test hooks the page offers its tests.
+extern "C" {
+
+// The running game's snapshot (as a headless run's --dump gives it), as JSON.
+EMSCRIPTEN_KEEPALIVE const char* kiln_web_snapshot() {
+    static std::string text;
+    using kiln::web::game_;
+    if (!game_) return "null";
+    text = kiln::play::snapshot(game_->engine, "page", {.game = &game_->description, .ads = game_->ads.network()})
+               .dump();
+    return text.c_str();
+}
+
+// Where an object's pivot, or a world point, is on the logical screen, as
+// JSON [x, y] (null for an object not in the scene).
+EMSCRIPTEN_KEEPALIVE const char* kiln_web_where(const char* name) {
+    static std::string text;
+    using kiln::web::game_;
+    kiln::SceneObject* o = game_ && name ? game_->engine.find(name) : nullptr;
+    if (!o) return "null";
+    kiln::Vec2 p = game_->engine.world_to_screen(o->position());
+    text = kiln::play::Json::array({p.x, p.y}).dump();
+    return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* kiln_web_point(float x, float y) {
+    static std::string text;
+    using kiln::web::game_;
+    if (!game_) return "null";
+    kiln::Vec2 p = game_->engine.world_to_screen({x, y, 0});
+    text = kiln::play::Json::array({p.x, p.y}).dump();
+    return text.c_str();
+}
+
+// The logical screen's 1280x720 RGBA pixels, rows from the top.
+EMSCRIPTEN_KEEPALIVE const unsigned char* kiln_web_screen() {
+    using kiln::web::game_;
+    if (!game_) return nullptr;
+    return game_->renderer->read_screen().data();
+}
+}

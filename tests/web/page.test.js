@@ -1,0 +1,119 @@
+// The page in headless Chromium, played as a person plays it: the first start
+// shows the privacy panel, OK is remembered across a reload, and play leads
+// through the loading screen into Scene2, where a drag with the mouse carries
+// the first scoop of rock into the bowl. The page is letterboxed here (the
+// viewport is not 16:9), so every press goes through the letterbox.
+"use strict";
+
+const assert = require("node:assert/strict");
+const { test, before, after } = require("node:test");
+const h = require("./harness.js");
+
+const W = 1000, H = 700;  // bars above and below the picture
+let server, url, browser;
+
+before(async () => {
+  ({ server, url } = await h.serve());
+  browser = await h.browser();
+});
+after(async () => {
+  if (browser) await h.close(browser);
+  if (server) server.close();
+});
+
+// A logical screen point as a point of the page.
+function css([x, y]) {
+  const scale = Math.min(W / 1280, H / 720);
+  return [(W - 1280 * scale) / 2 + x * scale, (H - 720 * scale) / 2 + y * scale];
+}
+const where = (page, name) =>
+  page.evaluate((n) => JSON.parse(Module.ccall("kiln_web_where", "string", ["string"], [n])), name);
+const point = (page, x, y) =>
+  page.evaluate((x, y) => JSON.parse(Module.ccall("kiln_web_point", "string", ["number", "number"], [x, y])), x, y);
+const object = (snap, name) => snap.objects.find((o) => o.name === name);
+const gameTime = (page, t) => h.until(page, (t) => window.Module && Module.kilnState && Module.kilnState.time >= t, t);
+const near = (a, b, tol = 1e-3) => Math.abs(a - b) <= tol;
+
+async function click(page, name) {
+  const [x, y] = css(await where(page, name));
+  await page.mouse.click(x, y);
+}
+
+// Waits until the snapshot passes `test`, polling.
+async function untilSnapshot(page, test, what, timeout = 20000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const s = await h.snapshot(page);
+    if (await test(s)) return s;
+    if (Date.now() > end) assert.fail(`timed out waiting for ${what}; at ${s.t} s in ${s.scene}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+test("a fresh store: the privacy panel, and OK remembered across a reload", async () => {
+  const { page, errors, lines } = await h.open(browser, url, { width: W, height: H });
+  await gameTime(page, 4.5);
+  let s = await h.snapshot(page);
+  assert.equal(s.scene, "scene1");
+  assert.ok(object(s, "PrivacyPopup").active, "the panel is up on the first start");
+  assert.deepEqual(s.prefs, {});
+  assert.equal(s.ads.initialized, false, "no ad client before consent");
+  assert.ok(lines.includes("log: 1st Time Play"), lines.join("\n"));
+
+  await click(page, "PrivacyOk");
+  s = await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
+  assert.deepEqual(s.prefs, { FirstTimeGamePlay: 1 });
+  const stored = await page.evaluate(() => localStorage.getItem("kiln:prefs"));
+  assert.match(stored, /^kiln-prefs 1\n/);
+  assert.match(stored, /FirstTimeGamePlay=1/);
+
+  await page.reload();
+  await gameTime(page, 4);
+  s = await h.snapshot(page);
+  assert.ok(lines.includes("log: 2nd Time Play"), "the reload starts as a second play");
+  assert.equal(s.prefs.FirstTimeGamePlay, 1);
+  assert.equal(s.prefs.ConsentSet, 1);
+  assert.ok(!object(s, "PrivacyPopup").active, "no panel once consent is given");
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
+
+test("play leads through the loading screen into Scene2, and a drag plays the first scoop", async () => {
+  const { page, errors } = await h.open(browser, url, { width: W, height: H });
+  await gameTime(page, 4);
+  await click(page, "play");
+  await untilSnapshot(page, (s) => s.scene === "loading", "the loading screen");
+  // The loading screen may show an ad; its close button is the ad's, never the game's.
+  // Then the truck comes and the scoop waits at home.
+  let closed = 0;
+  let s = await untilSnapshot(page, async (s) => {
+    if (s.ads.showing) {
+      await page.mouse.click(...css([1280 - 56, 56]));
+      ++closed;
+      return false;
+    }
+    return s.scene === "Scene2" && near(object(s, "truck").localPosition[0], 5.23) &&
+      near(object(s, "obj").localPosition[0], -1.33174) && near(object(s, "obj").localPosition[1], -0.8011487) &&
+      (object(s, "obj").behaviours || []).some((b) => b.type === "dg") && near(object(s, "Camera").localPosition[0], -3.24);
+  }, "the scoop to be ready in Scene2", 40000);
+  assert.ok(closed <= 1, "the ad closed at the first press on its close button");
+
+  const [x0, y0] = css(await where(page, "obj"));
+  const [x1, y1] = css(await point(page, -5.6, -2.2));
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  for (let i = 1; i <= 20; ++i) {
+    await page.mouse.move(x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * i / 20);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await new Promise((r) => setTimeout(r, 50));
+  await page.mouse.up();
+
+  s = await untilSnapshot(page, (s) => {
+    const b = object(s, "Scene2").behaviours.find((b) => b.type === "s2");
+    return b.bowlcounter === 1;
+  }, "the first scoop to land in the bowl");
+  assert.ok(near(object(s, "rock").localScale[1], 0.9, 1e-4), "the pile shrank");
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
