@@ -13,9 +13,9 @@ file(COPY /usr/include/stb/stb_image.h DESTINATION ${KILN_WEB_INCLUDE}/stb)
 
 # Exceptions are caught: a missing object inside a step is logged, not fatal.
 # The library keeps coroutines under std::experimental (engine/coroutine.h).
-add_compile_options(-Wno-deprecated-experimental-coroutine)
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
 foreach(lib kiln_engine kiln_game)
-  target_compile_options(${lib} PRIVATE -fexceptions)
+  target_compile_options(${lib} PRIVATE -fexceptions -Wno-deprecated-experimental-coroutine)
 endforeach()
 
 file(GLOB_RECURSE PLATFORM_SRC CONFIGURE_DEPENDS platform/*.cpp)

@@ -6,26 +6,13 @@
 #include <cmath>
 
 #include "engine/math.h"
+#include "platform/screen/clip_name.h"
 
 namespace kiln::sdl {
 
 namespace {
 
-bool plain_name(std::string_view s) {
-    if (s.empty() || s.size() > 128 || s.front() == '.') return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ' ';
-    });
-}
-
-// Clip names come from scene files: plain file names, or a voice line's
-// language folder and a plain name ("de/random3"), never another path.
-bool safe_clip_name(std::string_view s) {
-    auto slash = s.find('/');
-    if (slash == std::string_view::npos) return plain_name(s);
-    return plain_name(s.substr(0, slash)) && plain_name(s.substr(slash + 1));
-}
+using screen::safe_clip_name;
 
 int mixer_volume(float v) {
     if (!std::isfinite(v)) return MIX_MAX_VOLUME;

@@ -6,19 +6,13 @@
 #include <cmath>
 
 #include "engine/math.h"
+#include "platform/screen/clip_name.h"
 
 namespace kiln::web {
 
 namespace {
 
-// Clip names come from scene files: plain file names only, never a path.
-bool safe_clip_name(std::string_view s) {
-    if (s.empty() || s.size() > 128 || s.front() == '.') return false;
-    return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-               c == '.' || c == ' ';
-    });
-}
+using screen::safe_clip_name;
 
 float gain(float v) { return std::isfinite(v) ? clampf(v, 0, 1) : 1; }
 
@@ -28,6 +22,7 @@ EM_JS(int, kiln_audio_play, (const char* path, double id, int loop, float volume
 });
 EM_JS(void, kiln_audio_stop, (double id), { Module.kilnAudio.stop(id); });
 EM_JS(int, kiln_audio_playing, (double id), { return Module.kilnAudio.playing(id) ? 1 : 0; });
+EM_JS(void, kiln_audio_volume, (double id, float volume), { Module.kilnAudio.volume(id, volume); });
 
 }  // namespace
 
@@ -61,6 +56,8 @@ void WebAudio::one_shot(ObjectId, std::string_view clip, float volume) {
 }
 
 void WebAudio::stop(ObjectId source) { kiln_audio_stop(static_cast<double>(source)); }
+
+void WebAudio::set_volume(ObjectId source, float volume) { kiln_audio_volume(static_cast<double>(source), gain(volume)); }
 
 bool WebAudio::is_playing(ObjectId source) { return kiln_audio_playing(static_cast<double>(source)) != 0; }
 

@@ -1,5 +1,6 @@
-// Sound through the page's Web Audio: every clip of <assets>/sounds is decoded
-// when the page starts; each audio source that plays gets a sound of its own,
+// Sound through the page's Web Audio: every clip of <assets>/sounds (voice
+// lines in other languages in <assets>/sounds/<language>/) is decoded when
+// the page starts; each audio source that plays gets a sound of its own,
 // so stop and is_playing act on exactly that source's sound, and one-shots
 // play beside them. A sound asked for before its clip is decoded starts once
 // it is (and counts as playing meanwhile); a clip that will not decode, or a
@@ -25,6 +26,7 @@ public:
     void one_shot(ObjectId source, std::string_view clip, float volume) override;
     void stop(ObjectId source) override;
     bool is_playing(ObjectId source) override;
+    void set_volume(ObjectId source, float volume) override;
 
 private:
     bool usable(std::string_view clip);

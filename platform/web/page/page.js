@@ -72,6 +72,7 @@ var Module = (function () {
     node.loop = s.loop;
     var gain = audio.createGain();
     gain.gain.value = s.volume;
+    s.gain = gain;
     node.connect(gain);
     gain.connect(audio.destination);
     node.onended = function () { s.ended = true; };
@@ -94,6 +95,12 @@ var Module = (function () {
       s.stopped = true;
       if (s.node) { try { s.node.stop(); } catch (e) {} }
       sources.delete(id);
+    },
+    volume: function (id, volume) {
+      var s = sources.get(id);
+      if (!s) return;
+      s.volume = volume;
+      if (s.gain) s.gain.gain.value = volume;
     },
     playing: function (id) {
       var s = sources.get(id);
@@ -150,11 +157,15 @@ var Module = (function () {
     }],
     onRuntimeInitialized: function () {
       // Every clip decoded up front, so sounds start on time.
-      try {
-        Module.FS.readdir("/assets/sounds").forEach(function (f) {
-          if (/\.wav$/.test(f)) clip("/assets/sounds/" + f);
+      function decode(dir) {
+        Module.FS.readdir(dir).forEach(function (f) {
+          if (f === "." || f === "..") return;
+          var p = dir + "/" + f;
+          if (Module.FS.isDir(Module.FS.stat(p).mode)) decode(p);
+          else if (/\.wav$/.test(f)) clip(p);
         });
-      } catch (e) {}
+      }
+      try { decode("/assets/sounds"); } catch (e) {}
     },
   };
   return M;
