@@ -130,6 +130,7 @@ struct TestAdNetwork::Core {
         double due;
         std::shared_ptr<Gate> gate;
         std::thread worker;
+        InitDone done;  // where there are no threads: run here when the worker would be let through
     };
 
     Settings settings;
@@ -168,7 +169,15 @@ struct TestAdNetwork::Core {
                 continue;
             }
             it->gate->release();
-            if (it->worker.joinable()) it->worker.join();
+            if (it->worker.joinable()) {
+                it->worker.join();
+            } else if (it->done) {
+                try {
+                    it->done(InitStatus{});
+                } catch (...) {
+                    // As on a worker: a completion handler that throws ends nothing.
+                }
+            }
             ++inits_done;
             event("initialized", "");
             it = inits.erase(it);
@@ -304,6 +313,12 @@ void TestAdNetwork::set_observer(std::function<void(std::string_view, std::strin
 void TestAdNetwork::initialize(InitDone done) {
     core_->call("initialize");
     auto gate = std::make_shared<Gate>();
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A page without threads: the completion comes on the frame the worker's
+    // gate would open, handed over as the worker's is, by that same update().
+    core_->inits.push_back({core_->now + core_->settings.init_delay, gate, std::thread(), std::move(done)});
+    return;
+#endif
     std::thread worker([gate, done = std::move(done)] {
         gate->wait();
         try {
@@ -312,7 +327,7 @@ void TestAdNetwork::initialize(InitDone done) {
             // A completion handler that throws must not end the process from a foreign thread.
         }
     });
-    core_->inits.push_back({core_->now + core_->settings.init_delay, gate, std::move(worker)});
+    core_->inits.push_back({core_->now + core_->settings.init_delay, gate, std::move(worker), {}});
 }
 
 std::unique_ptr<BannerView> TestAdNetwork::create_banner(const std::string& unit_id, BannerSize size,

@@ -223,6 +223,7 @@ void GlRenderer::quad(const Picture& p, const screen::Quad& q, Color tint) {
     float left = q.at.x - q.pivot.x * q.w, top = q.at.y - q.pivot.y * q.h;
     double rad = q.angle * 3.14159265358979323846 / 180.0;
     auto cs = static_cast<float>(std::cos(rad)), sn = static_cast<float>(std::sin(rad));
+    const bool upright = std::fmod(q.angle, 360.0) == 0;
     screen::Piece pieces[4];
     int n = screen::quad_pieces(q, p.w, p.h, pieces);
     for (int i = 0; i < n; ++i) {
@@ -233,15 +234,23 @@ void GlRenderer::quad(const Picture& p, const screen::Quad& q, Color tint) {
         float v1 = static_cast<float>(k.sy + k.sh) / static_cast<float>(p.h);
         if (q.flip_x) std::swap(u0, u1);
         if (q.flip_y) std::swap(v0, v1);
-        float x0 = left + k.dx, y0 = top + k.dy;
+        float x0 = left + k.dx, y0 = top + k.dy, w = k.dw, h = k.dh;
         float cx = x0 + k.centre.x, cy = y0 + k.centre.y;
+        if (upright) {
+            // Upright pictures land on whole pixels, as the window places them
+            // (fractions cut off), so that they look as sharp as there.
+            x0 = std::trunc(x0);
+            y0 = std::trunc(y0);
+            w = std::trunc(w);
+            h = std::trunc(h);
+        }
         // Corners turned clockwise (y runs down) about the centre.
         auto turn = [&](float x, float y, float u, float v) {
             float dx = x - cx, dy = y - cy;
             return Vertex{cx + dx * cs - dy * sn, cy + dx * sn + dy * cs, u, v, c[0], c[1], c[2], c[3]};
         };
-        Vertex a = turn(x0, y0, u0, v0), b = turn(x0 + k.dw, y0, u1, v0), d = turn(x0, y0 + k.dh, u0, v1),
-               e = turn(x0 + k.dw, y0 + k.dh, u1, v1);
+        Vertex a = turn(x0, y0, u0, v0), b = turn(x0 + w, y0, u1, v0), d = turn(x0, y0 + h, u0, v1),
+               e = turn(x0 + w, y0 + h, u1, v1);
         batch_.insert(batch_.end(), {a, b, d, b, e, d});
     }
 }
@@ -325,6 +334,19 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
+        }
+        if (s.letters) {
+            // The label's letters, made at 64 pixels and fitted to the pill.
+            if (Text* t = text(ads::kAdLabel, 64)) {
+                const Picture& p = t->picture;
+                float scale = s.rect.h * ads::kLabelHeight / static_cast<float>(p.h);
+                float w = static_cast<float>(p.w) * scale, h = static_cast<float>(p.h) * scale;
+                use(p.texture);
+                float c[4] = {s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, s.a / 255.0f};
+                rect(s.rect.x + (s.rect.w - w) / 2, s.rect.y + (s.rect.h - h) / 2, w, h, 0, 0, 1, 1, c);
+                use(white_.texture);
+            }
+            continue;
         }
         float c[4] = {s.r / 255.0f, s.g / 255.0f, s.b / 255.0f, s.a / 255.0f};
         rect(s.rect.x, s.rect.y, s.rect.w, s.rect.h, 0, 0, 1, 1, c);

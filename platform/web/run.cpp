@@ -193,8 +193,7 @@ struct Game {
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<WebStore> store;
     PageClock clock;
-    double started_ms = now_ms();
-    double first_frame_ms = -1;
+    double first_frame_ms = -1;  // since the navigation
     double last_ms = 0;
     double busy_ms = 0;  // engine and drawing, over `frames`
     long long frames = 0;
@@ -230,7 +229,8 @@ void frame() {
     g.renderer->present(w, h);
     g.busy_ms += now_ms() - t0;
     ++g.frames;
-    if (g.first_frame_ms < 0) g.first_frame_ms = now_ms() - g.started_ms;
+    // The page's clock counts from the navigation.
+    if (g.first_frame_ms < 0) g.first_frame_ms = now_ms();
     if ((g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds) ||
         (g.options.frames && g.frames >= *g.options.frames)) {
         g.stopped = true;  // the picture stays as the last frame drew it

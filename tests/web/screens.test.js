@@ -1,0 +1,119 @@
+// The page draws what the window draws: the menu and Scene2 at the same game
+// time, stepped at a fixed 60 frames a second in both, compared pixel by
+// pixel with the window's screenshot (SDL's offscreen driver). The two
+// rasterisers smooth edges a little differently, and the browser lays text
+// out a pixel or two wider than the window's font library, so a few edge
+// and letter pixels may differ by more than the tolerance. The pictures of
+// both are left in build-web/shots/.
+"use strict";
+
+const assert = require("node:assert/strict");
+const { execFileSync } = require("node:child_process");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { test, before, after } = require("node:test");
+const h = require("./harness.js");
+
+const kiln = process.env.KILN_BINARY || path.join(h.root, "build", "kiln");
+const shots = path.join(h.page_dir, "shots");
+// A pixel "differs" when a channel is off by more than this.
+const kTolerance = 40;
+// At most this share of the pixels may differ; the mean difference stays small.
+const kMaxDiffering = 0.03, kMaxMean = 5;
+// The store of a player who has confirmed the privacy panel.
+const kConsented = "kiln-prefs 1\nConsentSet=1\nFirstTimeGamePlay=1\n";
+
+let server, url, browser, tmp;
+before(async () => {
+  ({ server, url } = await h.serve());
+  browser = await h.browser();
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), "kiln-shots-"));
+  fs.mkdirSync(shots, { recursive: true });
+});
+after(async () => {
+  if (browser) await h.close(browser);
+  if (server) server.close();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+});
+
+// The window's picture of `scene` at game time `t`, as a PNG file.
+function window_shot(name, scene, t, prefs) {
+  const script = path.join(tmp, "empty.play"), png = path.join(tmp, `${name}.png`), store = path.join(tmp, `${name}.prefs`);
+  fs.writeFileSync(script, "# nothing: the game plays on its own\n");
+  if (prefs) fs.writeFileSync(store, prefs);
+  execFileSync(kiln, ["--scene", scene, "--fps", "60", "--script", script, "--seconds", String(t),
+    "--prefs", store, "--screenshot", String(t), png],
+  { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" }, stdio: ["ignore", "ignore", "pipe"] });
+  return png;
+}
+
+// The page's picture of `scene` at game time `t`, compared in the page with
+// the window's PNG: {differing, mean, max}. Saves the page's picture as PNG.
+async function compare(name, scene, t, prefs, reference) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 720 });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  // Each case starts from its own store: the one given, or none.
+  await page.evaluateOnNewDocument((p) => {
+    if (p) localStorage.setItem("kiln:prefs", p);
+    else localStorage.removeItem("kiln:prefs");
+  }, prefs);
+  await page.goto(`${url}?scene=${scene}&fps=60&seconds=${t}`);
+  await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.stopped);
+  const png = "data:image/png;base64," + fs.readFileSync(reference).toString("base64");
+  const result = await page.evaluate(async (png, tolerance) => {
+    const p = Module._kiln_web_screen();
+    const mine = new Uint8ClampedArray(Module.HEAPU8.subarray(p, p + 1280 * 720 * 4));
+    const img = await createImageBitmap(await (await fetch(png)).blob(), { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+    const c = new OffscreenCanvas(1280, 720);
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    const theirs = g.getImageData(0, 0, 1280, 720).data;
+    let differing = 0, sum = 0, max = 0;
+    for (let i = 0; i < mine.length; i += 4) {
+      let d = 0;
+      for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(mine[i + k] - theirs[i + k]));
+      sum += d;
+      max = Math.max(max, d);
+      if (d > tolerance) ++differing;
+    }
+    g.putImageData(new ImageData(mine, 1280, 720), 0, 0);
+    const blob = await c.convertToBlob({ type: "image/png" });
+    const bytes = new Uint8Array(await blob.arrayBuffer());
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return { differing: differing / (1280 * 720), mean: sum / (1280 * 720), max, png: btoa(s),
+             time: Module.kilnState.time };
+  }, png, kTolerance);
+  fs.writeFileSync(path.join(shots, `web-${name}.png`), Buffer.from(result.png, "base64"));
+  await page.close();
+  assert.deepEqual(errors, [], "console errors");
+  return result;
+}
+
+const cases = [
+  { name: "menu", scene: "scene1", t: 6, prefs: kConsented },
+  { name: "privacy-panel", scene: "scene1", t: 5, prefs: null },
+  { name: "scene2", scene: "Scene2", t: 5, prefs: kConsented },
+];
+for (const c of cases) {
+  test(`the page draws ${c.name} as the window does`, async (t) => {
+    let reference;
+    try {
+      reference = window_shot(c.name, c.scene, c.t, c.prefs);
+    } catch (e) {
+      const why = String(e.stderr || e.message);
+      if (/no display found|no window support/.test(why)) return t.skip("the window cannot open here: " + why.trim());
+      throw e;
+    }
+    fs.copyFileSync(reference, path.join(shots, `window-${c.name}.png`));
+    const r = await compare(c.name, c.scene, c.t, c.prefs, reference);
+    t.diagnostic(`${c.name}: ${(r.differing * 100).toFixed(2)}% of pixels beyond ${kTolerance}, mean ${r.mean.toFixed(2)}, max ${r.max}`);
+    assert.ok(Math.abs(r.time - c.t) < 1 / 60, `stopped at ${r.time} s`);
+    assert.ok(r.differing <= kMaxDiffering && r.mean <= kMaxMean,
+      `${c.name}: ${(r.differing * 100).toFixed(2)}% of pixels differ by more than ${kTolerance}, mean ${r.mean.toFixed(2)}, max ${r.max}`);
+  });
+}
