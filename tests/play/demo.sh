@@ -6,11 +6,9 @@
 # The window plays the same trace as the headless run. Bad combinations of
 # options are refused.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --demo --trace "$tmp/demo.trace" --dump "$tmp/demo.json" >"$tmp/demo.out"
+kiln_run demo --demo >"$tmp/demo.out"
 "$kiln" --headless --demo --trace "$tmp/again.trace" >/dev/null
 cmp -s "$tmp/demo.trace" "$tmp/again.trace" || { echo "FAIL: two demos traced differently"; exit 1; }
 
@@ -21,7 +19,7 @@ for f in "$src"/assets/play/*.play "$src"/assets/play/demo/*.play; do
   rel=${f#"$src"/assets/play/}
   [[ $rel == Scene6.play ]] || ln -s "$f" "$tmp/assets/play/$rel"
 done
-"$kiln" --headless --demo --assets "$tmp/assets" --trace "$tmp/gap.trace" >"$tmp/gap.out"
+kiln_run gap --demo --assets "$tmp/assets" >"$tmp/gap.out"
 
 for bad in "--script $tmp/demo.out" "--monkey 10" "--scene Scene3" "--seconds 2"; do
   set +e
@@ -32,13 +30,10 @@ for bad in "--script $tmp/demo.out" "--monkey 10" "--scene Scene3" "--seconds 2"
   [[ $code == 2 && $out == *"--demo: cannot be used with ${bad%% *}"* ]] || { echo "FAIL: --demo $bad: $code $out"; exit 1; }
 done
 
-python3 - "$tmp" "$src" <<'PY'
-import json, os, sys
+playcheck "$src" <<'PY'
+import os, sys
+from playcheck import load, check
 tmp, src = sys.argv[1], sys.argv[2]
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
 
 def there(name, gap=None):
     return (os.path.isfile(f"{src}/assets/scenes/{name}.json") and os.path.isfile(f"{src}/assets/play/{name}.play")
@@ -47,13 +42,12 @@ def there(name, gap=None):
 levels = [f"Scene{n}" for n in range(2, 9)]
 
 def expect(run, gap=None):
-    trace = [json.loads(l) for l in open(f"{tmp}/{run}.trace")]
+    r = load(run)
     out = open(f"{tmp}/{run}.out").read().splitlines()
     played = [l for l in levels if there(l, gap)]
     missing = [l for l in levels if not there(l, gap)]
 
-    errors = [e["msg"] for e in trace if e["ev"] == "log" and e["level"] == "error"]
-    check(not errors, run, "error lines", errors)
+    check(not r.errors(), run, "error lines", r.errors())
 
     # The scenes: the menu, then each level, through the loading screen where
     # the level before leads to it, and the retry into the first level.
@@ -64,22 +58,21 @@ def expect(run, gap=None):
         want.append(l)
     if played[-1] == levels[-1]:
         want += ["loading", played[0]]
-    got = [e["name"] for e in trace if e["ev"] == "scene"]
+    got = r.scenes()
     check(got == want, run, "scenes", got, "expected", want)
 
     # Every level played to its end: its last step ran; the last level's retry was pressed.
     ends = {"Scene2": "truckstop2", "Scene3": "nexteffect", "Scene4": "nexteffect", "Scene5": "nexteffect",
             "Scene6": "nexteffect", "Scene7": "nexteffect", "Scene8": "endscene"}
     for l in played:
-        check(any(e["ev"] == "step" and e["scene"] == l and e["step"] == ends[l] for e in trace), run, l, "not played to its end")
+        check(r.count("step", scene=l, step=ends[l]), run, l, "not played to its end")
     if played[-1] == levels[-1]:
-        check(any(e["ev"] == "step" and e["step"] == "retry" and e["scene"] == levels[-1] for e in trace), run, "no retry")
-    twice = [e for e in trace if e["ev"] == "step" and e["scene"] == played[0] and e["step"] == ends[played[0]]]
-    check(len(twice) == (2 if played[-1] == levels[-1] else 1), run, played[0], "played", len(twice), "times")
+        check(r.count("step", scene=levels[-1], step="retry") == 1, run, "no retry")
+    twice = r.count("step", scene=played[0], step=ends[played[0]])
+    check(twice == (2 if played[-1] == levels[-1] else 1), run, played[0], "played", twice, "times")
 
     # Each interstitial shown was closed; the pass from the menu shows none.
-    shown = [e for e in trace if e["ev"] == "ad" and e["op"] == "interstitial.show"]
-    closed = [e for e in trace if e["ev"] == "ad" and e["op"] == "closed"]
+    shown, closed = r.events("ad", op="interstitial.show"), r.events("ad", op="closed")
     check(len(shown) == want.count("loading") - 1 == len(closed), run, "interstitials", len(shown), len(closed))
     check(all(e["scene"] == "loading" for e in shown + closed), run, "an ad outside the loading screen")
 
@@ -92,15 +85,15 @@ def expect(run, gap=None):
         check(m in summary, run, m, "not listed as missing:", summary)
     if not missing:
         check("missing: none" in summary, run, summary)
-    return trace
+    return r
 
-trace = expect("demo")
-snaps = json.load(open(f"{tmp}/demo.json"))
-check(snaps[-1]["label"] == "end" and snaps[-1]["prefs"] == {"FirstTimeGamePlay": 1}, snaps[-1]["prefs"])
+demo = expect("demo")
+end = demo.snap("end")
+check(end["prefs"] == {"FirstTimeGamePlay": 1}, end["prefs"])
 if there("Scene6"):
-    gap = expect("gap", gap="Scene6")
+    expect("gap", gap="Scene6")
     check("Scene6 (no play script)" in open(f"{tmp}/gap.out").read(), "Scene6 not listed")
-print("demo: ok (%.1f s of game time)" % trace[-1]["t"])
+print("demo: ok (%.1f s of game time)" % demo.trace[-1]["t"])
 PY
 
 # The window plays the same run (under SDL's offscreen driver, for as many
