@@ -131,8 +131,10 @@ DemoReport Demo::run(Engine& engine, Player& player, std::ostream* out) const {
         return check(player.play(c, "demo", result));
     };
 
+    // Each part runs until the next one starts: a level's includes its next
+    // button and the loading screen after it.
     play(start_);
-    finish_part("start");
+    std::string part = "start";
     for (std::size_t i = 0; i < levels_.size() && going; ++i) {
         const Level& level = levels_[i];
         if (!level.follows && engine.scene().name != level.name) {
@@ -145,16 +147,18 @@ DemoReport Demo::run(Engine& engine, Player& player, std::ostream* out) const {
             }
         }
         if (!reach(level.name)) break;
+        finish_part(part);
+        part = level.name;
         play(level.script);
         bool leads_on = i + 1 < levels_.size() ? levels_[i + 1].follows : retry_there_;
         if (leads_on) play(i + 1 < levels_.size() ? next_ : retry_);
-        finish_part(level.name);
     }
-    if (going && retry_there_) {
-        reach(levels_.front().name);
+    if (going && retry_there_ && reach(levels_.front().name)) {
+        finish_part(part);
+        part = "retry " + levels_.front().name;
         play(levels_.front().script);
-        if (going) finish_part("retry " + levels_.front().name);
     }
+    finish_part(part);
     check(going);
 
     report.game_seconds = engine.time() - game_start;
