@@ -97,7 +97,7 @@ DemoReport Demo::run(Engine& engine, Player& player, std::ostream* out) const {
     RunResult& result = report.result;
     bool going = true;
 
-    // A part ends when its last script has played; its line is written then.
+    // A part's line is written when the next part starts (or the demo ends).
     double part_game = engine.time();
     Clock::time_point part_wall = Clock::now();
     auto finish_part = [&](std::string name) {
@@ -109,7 +109,9 @@ DemoReport Demo::run(Engine& engine, Player& player, std::ostream* out) const {
         part_wall = Clock::now();
     };
     auto check = [&](bool go) {
-        if (!first_fault.empty() && result.code == kExitOk) {
+        if (!go && stop_flag_ && *stop_flag_) {
+            report.stopped = true;
+        } else if (!first_fault.empty() && result.code == kExitOk) {
             result.code = kExitDemoFailed;
             result.message = "demo: engine error: " + first_fault;
         } else if (!go && result.code == kExitOk) {
@@ -212,7 +214,8 @@ std::string Demo::describe(const DemoReport& r) {
     s << "; error lines:";
     if (r.error_lines.empty()) s << " none";
     for (const auto& [item, n] : r.error_lines) s << " " << item << " " << n;
-    if (r.result.code != kExitOk) s << "\ndemo: FAILED: " << r.result.message;
+    if (r.stopped) s << "\ndemo: stopped before the end of the chain";
+    else if (r.result.code != kExitOk) s << "\ndemo: FAILED: " << r.result.message;
     return s.str();
 }
 

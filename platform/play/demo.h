@@ -45,6 +45,7 @@ struct DemoReport {
     double game_seconds = 0, wall_seconds = 0;
     std::map<std::string, int> error_lines;   // by log item
     RunResult result;                         // how the run ended
+    bool stopped = false;                     // the person watching ended it early
 };
 
 // The memory the process holds in RAM (resident set), in megabytes; 0 where unknown.
@@ -57,6 +58,10 @@ public:
     // False with `error` when a shell script is bad, the first level is
     // missing (the menu's play leads there), or a level's script is bad.
     bool load(const std::string& assets_dir, const std::vector<std::string>& levels, std::string& error);
+
+    // A flag the backend sets when the person watching ends the demo (closes
+    // the window): the demo then ends early without a failure.
+    void stop_when(const bool* flag) { stop_flag_ = flag; }
 
     // Levels left out, each as "NAME (no scene file)" or "NAME (no play script)".
     const std::vector<std::string>& missing() const { return missing_; }
@@ -88,6 +93,7 @@ private:
     std::vector<Level> levels_;
     std::vector<std::string> missing_;
     bool retry_there_ = false;  // the last level is there, with its retry
+    const bool* stop_flag_ = nullptr;
 };
 
 }  // namespace kiln::play

@@ -228,11 +228,8 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         play::RunResult result;
         if (options.demo) {
             player.take_dumps(!options.dump.empty());
+            demo.stop_when(&stop);  // the person watching closed the window
             result = demo.run(engine, player, &std::cout).result;
-            if (stop) {  // the person watching closed the window
-                std::cout << "demo: the window was closed\n";
-                result = {};
-            }
             player.add_snapshot("end");
         } else {
             result = player.run(script, options.seconds.value_or(0.0));
