@@ -22,6 +22,16 @@ std::from_chars_result double_from_chars(const char* first, const char* last, do
 
 #else
 
+std::to_chars_result float_to_chars(char* first, char* last, float v) { return portable::float_to_chars(first, last, v); }
+
+std::from_chars_result double_from_chars(const char* first, const char* last, double& out) {
+    return portable::double_from_chars(first, last, out);
+}
+
+#endif
+
+namespace portable {
+
 std::to_chars_result float_to_chars(char* first, char* last, float v) {
     char buf[64];
     if (std::isnan(v)) {
@@ -48,7 +58,11 @@ std::from_chars_result double_from_chars(const char* first, const char* last, do
     bool digit_or_dot = p != last && ((*p >= '0' && *p <= '9') || *p == '.');
     bool word = p != last && (*p == 'i' || *p == 'I' || *p == 'n' || *p == 'N');
     bool hex = last - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
-    if ((!digit_or_dot && !word) || hex) return {first, std::errc::invalid_argument};
+    if (!digit_or_dot && !word) return {first, std::errc::invalid_argument};
+    if (hex) {  // from_chars reads the 0 and stops at the x
+        out = p != first ? -0.0 : 0.0;
+        return {p + 1, std::errc()};
+    }
     std::string text(first, last);
     char* end = nullptr;
     errno = 0;
@@ -60,6 +74,6 @@ std::from_chars_result double_from_chars(const char* first, const char* last, do
     return {stop, std::errc()};
 }
 
-#endif
+}  // namespace portable
 
 }  // namespace kiln

@@ -16,4 +16,11 @@ std::to_chars_result float_to_chars(char* first, char* last, float v);
 // std::from_chars(first, last, out): `out` is changed only on success.
 std::from_chars_result double_from_chars(const char* first, const char* last, double& out);
 
+// The equivalents used where the library lacks them; built everywhere, so
+// that they are tested against the library's own.
+namespace portable {
+std::to_chars_result float_to_chars(char* first, char* last, float v);
+std::from_chars_result double_from_chars(const char* first, const char* last, double& out);
+}  // namespace portable
+
 }  // namespace kiln

@@ -61,7 +61,9 @@ void WebStore::sync() {
         if (size_ < 0) return;
         size_ = -1;
         std::string damaged;
-        if (read_small(path_ + ".damaged", damaged)) kiln_storage_set("prefs.damaged", damaged.c_str());
+        char* kept = kiln_storage_get("prefs.damaged");  // an earlier damaged store stays as it is
+        if (!kept && read_small(path_ + ".damaged", damaged)) kiln_storage_set("prefs.damaged", damaged.c_str());
+        std::free(kept);
         kiln_storage_set("prefs", nullptr);
         return;
     }

@@ -6,6 +6,8 @@
 "use strict";
 
 const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
 const { test, before, after } = require("node:test");
 const h = require("./harness.js");
 
@@ -116,4 +118,44 @@ test("play leads through the loading screen into Scene2, and a drag plays the fi
   assert.ok(near(object(s, "rock").localScale[1], 0.9, 1e-4), "the pile shrank");
   assert.deepEqual(errors, [], "console errors");
   await page.close();
+});
+
+test("a damaged store is kept aside, and the game starts as a first play", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: W, height: H });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.evaluateOnNewDocument(() => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.clear();
+      localStorage.setItem("kiln:prefs", "not a store\n");
+    }
+  });
+  await page.goto(url);
+  await gameTime(page, 4.5);
+  const s = await h.snapshot(page);
+  assert.ok(object(s, "PrivacyPopup").active, "the panel is up again");
+  assert.deepEqual(s.prefs, {});
+  assert.equal(await page.evaluate(() => localStorage.getItem("kiln:prefs.damaged")), "not a store\n");
+  assert.equal(await page.evaluate(() => localStorage.getItem("kiln:prefs")), null);
+  assert.equal(errors.length, 1, errors.join("\n"));
+  assert.match(errors[0], /prefs file .* is damaged/);
+  await page.close();
+});
+
+// Every level of the game, started from the address as a tester would.
+const levels = fs.readdirSync(path.join(h.root, "assets", "scenes"))
+  .filter((f) => /^Scene\d+\.json$/.test(f)).map((f) => f.replace(/\.json$/, "")).sort();
+test("every level starts in the page and plays with no console error", async () => {
+  assert.ok(levels.length >= 1);
+  for (const level of levels) {
+    const { page, errors } = await h.open(browser, `${url}?scene=${level}&fps=60&seconds=3`, { width: W, height: H });
+    await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.stopped);
+    const s = await h.snapshot(page);
+    assert.equal(s.scene, level);
+    assert.deepEqual(errors, [], `${level}: console errors`);
+    await page.close();
+  }
 });

@@ -140,6 +140,9 @@ var Module = (function () {
     kilnAudio: kilnAudio,
     kilnText: kilnText,
     kilnState: {},
+    // The game's error lines are the console's errors; its other lines, log lines.
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
     kilnEnded: function () { document.getElementById("ended").style.display = "block"; },
     preRun: [function () {
       // The game's font, before the first text is drawn.
