@@ -57,7 +57,7 @@ async function close(b) {
 // A page of the browser with its console collected: {page, errors, lines}.
 async function open(b, url, { width = 1280, height = 720 } = {}) {
   const page = await b.newPage();
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, hasTouch: true });
   const errors = [], lines = [];
   page.on("console", (m) => {
     lines.push(`${m.type()}: ${m.text()}`);

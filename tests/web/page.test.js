@@ -62,7 +62,12 @@ test("a fresh store: the privacy panel, and OK remembered across a reload", asyn
   assert.equal(s.ads.initialized, false, "no ad client before consent");
   assert.ok(lines.includes("log: 1st Time Play"), lines.join("\n"));
 
-  await click(page, "PrivacyOk");
+  assert.ok(object(s, "bgsound").audio.playing, "the music plays");
+  assert.equal(await page.evaluate(() => Module.kilnAudioState()), "running");
+
+  // OK with a finger.
+  const [ox, oy] = css(await where(page, "PrivacyOk"));
+  await page.touchscreen.tap(ox, oy);
   s = await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
   assert.deepEqual(s.prefs, { FirstTimeGamePlay: 1 });
   const stored = await page.evaluate(() => localStorage.getItem("kiln:prefs"));
@@ -76,6 +81,13 @@ test("a fresh store: the privacy panel, and OK remembered across a reload", asyn
   assert.equal(s.prefs.FirstTimeGamePlay, 1);
   assert.equal(s.prefs.ConsentSet, 1);
   assert.ok(!object(s, "PrivacyPopup").active, "no panel once consent is given");
+
+  // Escape is the back key: the game asks before it ends, and yes ends it.
+  await page.keyboard.press("Escape");
+  s = await untilSnapshot(page, (s) => object(s, "ExitPopBg").active, "the exit question");
+  await gameTime(page, s.t + 0.5);
+  await click(page, "ExitYes");
+  await h.until(page, () => Module.kilnState.stopped && getComputedStyle(document.getElementById("ended")).display !== "none");
   assert.deepEqual(errors, [], "console errors");
   await page.close();
 });

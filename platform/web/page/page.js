@@ -139,6 +139,7 @@ var Module = (function () {
     arguments: args,
     kilnAudio: kilnAudio,
     kilnText: kilnText,
+    kilnAudioState: function () { return audio ? audio.state : "none"; },
     kilnState: {},
     // The game's error lines are the console's errors; its other lines, log lines.
     print: function (text) { console.log(text); },
