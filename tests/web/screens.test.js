@@ -1,8 +1,7 @@
 // The page draws what the window draws: the menu and Scene2 at the same game
 // time, stepped at a fixed 60 frames a second in both, compared pixel by
 // pixel with the window's screenshot (SDL's offscreen driver). The two
-// rasterisers smooth edges a little differently, and the browser lays text
-// out a pixel or two wider than the window's font library, so a few edge
+// rasterisers smooth edges and letters a little differently, so a few edge
 // and letter pixels may differ by more than the tolerance. The pictures of
 // both are left in build-web/shots/.
 "use strict";
@@ -20,7 +19,7 @@ const shots = path.join(h.page_dir, "shots");
 // A pixel "differs" when a channel is off by more than this.
 const kTolerance = 40;
 // At most this share of the pixels may differ; the mean difference stays small.
-const kMaxDiffering = 0.03, kMaxMean = 5;
+const kMaxDiffering = 0.02, kMaxMean = 3;
 // The store of a player who has confirmed the privacy panel.
 const kConsented = "kiln-prefs 1\nConsentSet=1\nFirstTimeGamePlay=1\n";
 

@@ -116,15 +116,32 @@ var Module = (function () {
     text2d.font = font;
     var lines = text.split("\n");
     var ascent = Math.ceil(px * 0.928), lineH = ascent + Math.ceil(px * 0.236);
+    // Each letter starts on a whole pixel, its advance (with kerning) rounded,
+    // as the window's font library places hinted letters.
+    var chars = lines.map(function (l) { return Array.from(l); });
+    var starts = chars.map(function (cs) {
+      var xs = [], x = 0, prefix = "", before = 0;
+      cs.forEach(function (c) {
+        xs.push(x);
+        prefix += c;
+        var now = text2d.measureText(prefix).width;
+        x += Math.round(now - before);
+        before = now;
+      });
+      xs.push(x);
+      return xs;
+    });
     var w = 1;
-    lines.forEach(function (l) { w = Math.max(w, Math.ceil(text2d.measureText(l).width)); });
+    starts.forEach(function (xs) { w = Math.max(w, xs[xs.length - 1]); });
     var h = lineH * lines.length;
     textCanvas.width = w;
     textCanvas.height = h;
     text2d.font = font;
     text2d.fillStyle = "#fff";
     text2d.textBaseline = "alphabetic";
-    lines.forEach(function (l, i) { text2d.fillText(l, 0, i * lineH + ascent); });
+    chars.forEach(function (cs, i) {
+      cs.forEach(function (c, k) { text2d.fillText(c, starts[i][k], i * lineH + ascent); });
+    });
     var data = text2d.getImageData(0, 0, w, h).data;
     for (var i = 0; i < data.length; i += 4) data[i] = data[i + 1] = data[i + 2] = 255;
     var p = Module._malloc(data.length);
