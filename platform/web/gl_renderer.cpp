@@ -29,13 +29,12 @@ attribute vec2 pos;
 attribute vec2 uv;
 attribute vec4 colour;
 uniform vec2 scale;
-uniform float flip;
 varying vec2 v_uv;
 varying vec4 v_colour;
 void main() {
     v_uv = uv;
     v_colour = colour;
-    gl_Position = vec4(pos.x * scale.x - 1.0, flip * (1.0 - pos.y * scale.y), 0.0, 1.0);
+    gl_Position = vec4(pos.x * scale.x - 1.0, 1.0 - pos.y * scale.y, 0.0, 1.0);
 }
 )";
 const char* kFragment = R"(
@@ -90,7 +89,6 @@ bool GlRenderer::init(std::string sprites_dir, std::string& error) {
     at_uv_ = glGetAttribLocation(program_, "uv");
     at_colour_ = glGetAttribLocation(program_, "colour");
     un_scale_ = glGetUniformLocation(program_, "scale");
-    un_flip_ = glGetUniformLocation(program_, "flip");
     glUniform1i(glGetUniformLocation(program_, "tex"), 0);
     glGenBuffers(1, &buffer_);
     glBindBuffer(GL_ARRAY_BUFFER, buffer_);
@@ -262,7 +260,6 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
     glViewport(0, 0, kW, kH);
     glUseProgram(program_);
     glUniform2f(un_scale_, 2.0f / kScreenWidth, 2.0f / kScreenHeight);
-    glUniform1f(un_flip_, 1.0f);
     glClearColor(kCanvas[0], kCanvas[1], kCanvas[2], 1);
     glClear(GL_COLOR_BUFFER_BIT);
     units_to_px_ = screen::units_to_px(e);

@@ -40,6 +40,7 @@ public:
     // The logical screen as RGBA rows from the top, opaque.
     const std::vector<std::uint8_t>& read_screen();
 
+    // Sprites, images, texts and particle systems the last frame drew.
     int items() const { return items_; }
 
 private:
@@ -66,7 +67,7 @@ private:
     Log& log_;
     std::string sprites_dir_;
     GLuint program_ = 0, buffer_ = 0, fbo_ = 0, screen_tex_ = 0;
-    GLint at_pos_ = -1, at_uv_ = -1, at_colour_ = -1, un_scale_ = -1, un_flip_ = -1;
+    GLint at_pos_ = -1, at_uv_ = -1, at_colour_ = -1, un_scale_ = -1;
     GLuint bound_ = 0;
     std::vector<Vertex> batch_;
     Picture white_, dot_;

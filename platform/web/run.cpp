@@ -47,7 +47,7 @@ EM_JS(void, kiln_page_landscape, (), {
 EM_JS(int, kiln_page_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(void, kiln_page_ended, (), { if (Module.kilnEnded) Module.kilnEnded(); });
 EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int stopped, double first_ms,
-                              double frame_ms),
+                              double frame_ms, int items),
       {
           var s = Module.kilnState || (Module.kilnState = {});
           s.frame = frame;
@@ -56,6 +56,7 @@ EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int 
           s.stopped = stopped != 0;
           s.firstFrameMs = first_ms;
           s.frameMs = frame_ms;
+          s.items = items;
       });
 
 double now_ms() { return emscripten_get_now(); }
@@ -204,7 +205,8 @@ Game* game_ = nullptr;
 
 void publish(Game& g) {
     kiln_page_state(static_cast<double>(g.engine.frame_count()), g.engine.time(), g.engine.scene().name.c_str(),
-                    g.stopped, g.first_frame_ms, g.frames ? g.busy_ms / static_cast<double>(g.frames) : 0);
+                    g.stopped, g.first_frame_ms, g.frames ? g.busy_ms / static_cast<double>(g.frames) : 0,
+                    g.renderer->items());
 }
 
 void frame() {

@@ -167,6 +167,7 @@ test("every level starts in the page and plays with no console error", async () 
     await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.stopped);
     const s = await h.snapshot(page);
     assert.equal(s.scene, level);
+    assert.ok(await page.evaluate(() => Module.kilnState.items) >= 5, `${level}: hardly anything drawn`);
     assert.deepEqual(errors, [], `${level}: console errors`);
     await page.close();
   }
