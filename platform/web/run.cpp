@@ -46,6 +46,14 @@ EM_JS(void, kiln_page_landscape, (), {
 });
 EM_JS(int, kiln_page_online, (), { return navigator.onLine ? 1 : 0; });
 EM_JS(void, kiln_page_ended, (), { if (Module.kilnEnded) Module.kilnEnded(); });
+EM_JS(void, kiln_page_failed, (const char* why), { if (Module.kilnFailed) Module.kilnFailed(UTF8ToString(why)); });
+
+// The game cannot start: says why on the console and on the page.
+int fail(int code, const std::string& why) {
+    std::cerr << "kiln: " << why << "\n";
+    kiln_page_failed(why.c_str());
+    return code;
+}
 EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int stopped, double first_ms,
                               double frame_ms, int items),
       {
@@ -263,16 +271,11 @@ int run(const Options& options, const GameDescription& description) {
     attrs.stencil = false;
     attrs.majorVersion = 1;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attrs);
-    if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS) {
-        std::cerr << "kiln: this browser gives the page no WebGL\n";
-        return 1;
-    }
+    if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS)
+        return fail(1, "this browser gives the page no WebGL");
     g.renderer = std::make_unique<GlRenderer>(engine.log());
     std::string error;
-    if (!g.renderer->init(std::string(kBuilt) + "/sprites", error)) {
-        std::cerr << "kiln: " << error << "\n";
-        return 1;
-    }
+    if (!g.renderer->init(std::string(kBuilt) + "/sprites", error)) return fail(1, error);
 
     g.page = std::make_unique<Page>(engine.log(), options.network);
     engine.random().reseed(options.seed);
@@ -281,10 +284,8 @@ int run(const Options& options, const GameDescription& description) {
     std::string start;
     if (!data::prepare_game(engine, g.registry, g.description, options,
                             {.assets = kAssets, .built_assets = kBuilt, .report_missing_sprites = true}, start,
-                            error)) {
-        std::cerr << "kiln: " << error << "\n";
-        return play::kExitUsage;
-    }
+                            error))
+        return fail(play::kExitUsage, error);
     g.audio = std::make_unique<WebAudio>(std::string(kAssets) + "/sounds", engine.log());
     engine.set_audio(g.audio.get());
     // With a fixed step the game runs on game time alone, real-time waits
@@ -296,10 +297,8 @@ int run(const Options& options, const GameDescription& description) {
     g.page->ads = g.ads.network();
     g.page->listen();
 
-    if (!engine.load_scene_now(start)) {
-        std::cerr << "kiln: scene \"" << start << "\" failed to load: " << engine.scene_error() << "\n";
-        return play::kExitSceneFailed;
-    }
+    if (!engine.load_scene_now(start))
+        return fail(play::kExitSceneFailed, "scene \"" + start + "\" failed to load: " + engine.scene_error());
     g.last_ms = now_ms();
     publish(g);
     emscripten_set_main_loop(frame, 0, false);

@@ -172,3 +172,12 @@ test("every level starts in the page and plays with no console error", async () 
     await page.close();
   }
 });
+
+test("a level the game does not have is refused on the page, naming the catalogue", async () => {
+  const { page, errors } = await h.open(browser, `${url}?scene=NoSuchLevel`, { width: W, height: H });
+  await h.until(page, () => getComputedStyle(document.getElementById("ended")).display !== "none");
+  const note = await page.evaluate(() => document.getElementById("ended").textContent);
+  assert.match(note, /could not start: option --scene: no scene named "NoSuchLevel" \(the catalogue: .*Scene2/);
+  assert.equal(errors.length, 1, errors.join("\n"));
+  await page.close();
+});

@@ -162,6 +162,11 @@ var Module = (function () {
     print: function (text) { console.log(text); },
     printErr: function (text) { console.error(text); },
     kilnEnded: function () { document.getElementById("ended").style.display = "block"; },
+    kilnFailed: function (why) {
+      var note = document.getElementById("ended");
+      note.textContent = "Kiln could not start: " + why;
+      note.style.display = "block";
+    },
     preRun: [function () {
       // The game's font, before the first text is drawn.
       Module.addRunDependency("font");
