@@ -300,23 +300,8 @@ bool Engine::run_step(Behaviour& b, std::string_view step, std::string_view name
     return true;
 }
 
-bool Engine::send(SceneObject& object, std::string_view step) { return send_required_impl(object, step, nullptr, false); }
-bool Engine::send(SceneObject& object, std::string_view step, int arg) {
-    return send_required_impl(object, step, &arg, false);
-}
-bool Engine::send(SceneObject& object, std::string_view step, std::string_view name) {
-    return send_each(object, step, false, [&](Behaviour& b) { run_step(b, step, name); });
-}
-bool Engine::send_required(SceneObject& object, std::string_view step, const int* arg) {
-    return send_required_impl(object, step, arg, true);
-}
-
-bool Engine::send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required) {
-    return send_each(object, step, required, [&](Behaviour& b) { run_step(b, step, arg); });
-}
-
-bool Engine::send_each(SceneObject& object, std::string_view step, bool required,
-                       const std::function<void(Behaviour&)>& run) {
+template <class Run>
+bool Engine::send_each(SceneObject& object, std::string_view step, bool required, const Run& run) {
     if (step.empty()) return false;
     bool answered = false;
     auto& bs = object.behaviours_;
@@ -336,6 +321,22 @@ bool Engine::send_each(SceneObject& object, std::string_view step, bool required
     }
     return answered;
 }
+
+bool Engine::send(SceneObject& object, std::string_view step) { return send_required_impl(object, step, nullptr, false); }
+bool Engine::send(SceneObject& object, std::string_view step, int arg) {
+    return send_required_impl(object, step, &arg, false);
+}
+bool Engine::send(SceneObject& object, std::string_view step, std::string_view name) {
+    return send_each(object, step, false, [&](Behaviour& b) { run_step(b, step, name); });
+}
+bool Engine::send_required(SceneObject& object, std::string_view step, const int* arg) {
+    return send_required_impl(object, step, arg, true);
+}
+
+bool Engine::send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required) {
+    return send_each(object, step, required, [&](Behaviour& b) { run_step(b, step, arg); });
+}
+
 
 void Engine::run_later(Behaviour& b, std::string_view step, float seconds) {
     delayed_.push_back({time_ + std::max(0.0f, seconds), delayed_seq_++, b.id_, std::string(step)});

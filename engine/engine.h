@@ -287,8 +287,10 @@ private:
 
     void adopt(SceneObject& object, std::unique_ptr<Behaviour> b);
     bool send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required);
-    bool send_each(SceneObject& object, std::string_view step, bool required,
-                   const std::function<void(Behaviour&)>& run);
+    // Runs `run` on every behaviour of `object` that answers `step`. A
+    // template, so that delivering a step never allocates.
+    template <class Run>
+    bool send_each(SceneObject& object, std::string_view step, bool required, const Run& run);
     void unload_scene();
     bool switch_scene(const SceneInfo& info);
     void run_starts();
