@@ -131,6 +131,16 @@ bool GlRenderer::init(std::string sprites_dir, std::string& error) {
     return true;
 }
 
+bool GlRenderer::restored(std::string& error) {
+    // The old names mean nothing in the new context; they are dropped, not deleted.
+    pictures_.clear();
+    texts_.clear();
+    batch_.clear();
+    bound_ = 0;
+    lost_ = false;
+    return init(sprites_dir_, error);
+}
+
 GlRenderer::Picture GlRenderer::upload(const std::uint8_t* rgba, int w, int h) {
     Picture p;
     glGenTextures(1, &p.texture);

@@ -33,6 +33,14 @@ public:
     // current WebGL context.
     bool init(std::string sprites_dir, std::string& error);
 
+    // The browser took the WebGL context away (a phone sends the page to the
+    // background, a driver resets): nothing is drawn until it gives it back.
+    void lost() { lost_ = true; }
+    // The context is back, empty: everything is made again, pictures as they
+    // are next drawn.
+    bool restored(std::string& error);
+    bool is_lost() const { return lost_; }
+
     // Draws the scene and the ads onto the logical screen.
     void draw(const Engine& engine, const std::vector<ads::AdShape>& ads);
     // Shows the logical screen letterboxed on a canvas of w x h pixels.
@@ -78,6 +86,7 @@ private:
     std::uint64_t frame_ = 0;
     float units_to_px_ = 72;
     int items_ = 0;
+    bool lost_ = false;
 };
 
 }  // namespace kiln::web

@@ -233,10 +233,12 @@ void frame() {
         publish(g);
         return;
     }
-    int w = 0, h = 0;
-    emscripten_get_canvas_element_size(kCanvas, &w, &h);
-    g.renderer->draw(g.engine, ads::ad_shapes(*g.ads.network()));
-    g.renderer->present(w, h);
+    if (!g.renderer->is_lost()) {
+        int w = 0, h = 0;
+        emscripten_get_canvas_element_size(kCanvas, &w, &h);
+        g.renderer->draw(g.engine, ads::ad_shapes(*g.ads.network()));
+        g.renderer->present(w, h);
+    }
     g.busy_ms += now_ms() - t0;
     ++g.frames;
     // The page's clock counts from the navigation.
@@ -276,6 +278,18 @@ int run(const Options& options, const GameDescription& description) {
     g.renderer = std::make_unique<GlRenderer>(engine.log());
     std::string error;
     if (!g.renderer->init(std::string(kBuilt) + "/sprites", error)) return fail(1, error);
+
+    emscripten_set_webglcontextlost_callback(kCanvas, &g, true, [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<Game*>(self)->renderer->lost();
+        return true;  // the browser may give it back
+    });
+    emscripten_set_webglcontextrestored_callback(kCanvas, &g, true, [](int, const void*, void* self) -> EM_BOOL {
+        Game& game = *static_cast<Game*>(self);
+        std::string why;
+        if (!game.renderer->restored(why))
+            game.engine.log().error(LogItem::Game, "the picture could not be made again: " + why);
+        return true;
+    });
 
     g.page = std::make_unique<Page>(engine.log(), options.network);
     engine.random().reseed(options.seed);

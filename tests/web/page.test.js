@@ -181,3 +181,26 @@ test("a level the game does not have is refused on the page, naming the catalogu
   assert.equal(errors.length, 1, errors.join("\n"));
   await page.close();
 });
+
+test("the picture comes back when the browser takes WebGL away and gives it back", async () => {
+  const { page, errors } = await h.open(browser, `${url}?scene=Scene2`, { width: W, height: H });
+  await gameTime(page, 2);
+  const before = await h.screen(page);
+  await page.evaluate(() => {
+    window.kilnLose = document.getElementById("kiln").getContext("webgl").getExtension("WEBGL_lose_context");
+    window.kilnLose.loseContext();
+  });
+  const lostAt = await page.evaluate(() => Module.kilnState.time);
+  await gameTime(page, lostAt + 0.5);  // the game goes on meanwhile
+  await page.evaluate(() => window.kilnLose.restoreContext());
+  const frame = await page.evaluate(() => Module.kilnState.frame);
+  await h.until(page, (f) => Module.kilnState.frame > f + 10, frame);
+  const after = await h.screen(page);
+  // The backdrop is drawn again: most pixels are as before (the truck has moved on).
+  let same = 0;
+  for (let i = 0; i < before.length; i += 4) if (Math.abs(before[i] - after[i]) < 8) ++same;
+  assert.ok(same / (before.length / 4) > 0.6, `only ${(100 * same / (before.length / 4)).toFixed(1)}% as before`);
+  assert.ok(await page.evaluate(() => Module.kilnState.items) >= 5);
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
