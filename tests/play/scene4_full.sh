@@ -6,46 +6,27 @@
 # the arrows, the scoop's places, the cross-fade to the last stage, and the
 # end with the next button in place.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene4 --script "$src/assets/play/Scene4.play" \
-        --trace "$tmp/trace" --dump "$tmp/dump.json"
+kiln_run run --scene Scene4 --script "$src/assets/play/Scene4.play"
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, struct, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
+playcheck <<'PY'
+import struct
+from playcheck import load, near, check
+run = load("run")
+snaps, trace, obj, alpha = run.snaps, run.trace, run.find, run.alpha
 
 def f32(x):
     return struct.unpack("f", struct.pack("f", x))[0]
 
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) <= 1, (label, name)
-    return found[0] if found else None
-
 def s4(label):
-    return next(b for b in obj(label, "Scene4")["behaviours"] if b["type"] == "s4")
+    return run.behaviour(label, "Scene4", "s4")
 
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 # The chain, in order, every step through the engine's delivery.
-steps = [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene4"]
+steps = run.steps("Scene4")
 load = ["objD", "movebowl", "objD", "objectmove", "move2", "backrot", "clayhide"]
 expected = (["backobject"] + load + ["backobject"] + load + ["backobject"] + load +
             ["getoutobject", "platebtntrue", "platebtn", "platebtntrue", "platebtn", "endscene", "nexteffect"])
@@ -111,8 +92,8 @@ check(len(places) == 1, "stages apart", places)
 end = "end-shown"
 check(near(obj(end, "next")["position"][:2], [1.17, -0.54]), "next", obj(end, "next")["position"])
 check(any(b["type"] == "LeftArrowEffect" for b in obj(end, "next")["behaviours"]), "next without its arrow effect")
-check([e["obj"] for e in trace if e["ev"] == "particles" and e["op"] == "play"] == ["KYdustD"], "dust")
-tasks = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+check([e["obj"] for e in run.events("particles", op="play")] == ["KYdustD"], "dust")
+tasks = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check(tasks == ["task5", "task4"], "task sounds", tasks)
 check(s4(end)["btnfalsecounter"] == 2, "presses at the end")
 check(alpha(end, "Arrow3") == 0 and alpha(end, "Arrow4") == 0, "arrows at the end")

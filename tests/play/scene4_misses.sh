@@ -7,11 +7,9 @@
 # being shaped, does nothing. A resting finger on the handle shapes nothing;
 # a finger moving only sideways finishes the shaping.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene4 --script - --trace "$tmp/trace" --dump "$tmp/dump.json" <<'SCRIPT'
+kiln_run run --scene Scene4 --script - <<'SCRIPT'
 until step objD 15
 press @obj
 move 0.95 0.7 0.3
@@ -88,29 +86,12 @@ tap @plate
 until step nexteffect
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+snaps, obj, alpha, steps_before = run.snaps, run.find, run.alpha, run.steps_before
 
-def obj(label, name):
-    return next((o for o in snaps[label]["objects"] if o["name"] == name), None)
-
-def near(a, b, tol=1e-4):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
-
-def steps_before(label):
-    t = snaps[label]["t"]
-    return [e["step"] for e in trace if e["ev"] == "step" and e["t"] <= t]
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 home = [0.5370672, 0.7067036]
@@ -119,7 +100,7 @@ for label, full in (("miss-right", False), ("miss-top", False), ("full-home", Tr
     check(near(o["position"][:2], home), "scoop not home after", label, o["position"])
     check(o["sprite"]["order"] == 5 and obj(label, "objfront")["sprite"]["order"] == 6, "orders after", label)
     check(alpha(label, "Arrow1") == 0 and alpha(label, "Arrow2") == 0, "arrows shown after", label)
-    check(any(b["type"] == "dg" for b in o["behaviours"]), "scoop no longer draggable after", label)
+    check(run.draggable(label, "obj"), "scoop no longer draggable after", label)
     check(snaps[label]["gameManager"]["a1"] is full, "a1 after", label)
     check(alpha(label, "objfront") == (1 if full else 0), "load after", label)
 check(steps_before("full-short").count("movebowl") == 1, "the heap took a miss or a full scoop")
