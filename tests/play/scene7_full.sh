@@ -6,9 +6,7 @@
 # rubbing count, the pots renamed on their way, the target's three names, and
 # where everything ends up.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
 # The play script with colour n chosen: n - 1 presses of the arrow bring
 # colour n into the window (colour 1: one press forward and one back).
@@ -27,37 +25,26 @@ PY
 
 for n in 1 2 3 4 5 6; do
     script_for $n >"$tmp/play$n"
-    "$kiln" --headless --scene Scene7 --script "$tmp/play$n" --trace "$tmp/trace$n" --dump "$tmp/dump$n.json"
+    kiln_run run$n --scene Scene7 --script "$tmp/play$n"
 done
 
-python3 - "$tmp" <<'PY'
-import json, sys, os
-d = sys.argv[1]
-
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
+playcheck <<'PY'
+from playcheck import load, near, check
 
 for n in range(1, 7):
-    snaps = {s["label"]: s for s in json.load(open(os.path.join(d, f"dump{n}.json")))}
-    trace = [json.loads(l) for l in open(os.path.join(d, f"trace{n}"))]
+    run = load(f"run{n}")
 
     def objs(label):
-        return {o["name"]: o for o in snaps[label]["objects"]}
+        return {o["name"]: o for o in run.snap(label)["objects"]}
 
     def s7(label):
-        return next(b for b in objs(label)["Scene7"]["behaviours"] if b["type"] == "s7")
+        return run.behaviour(label, "Scene7", "s7")
 
-    errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+    errors = run.errors()
     check(not errors, n, "error lines", errors)
 
     # The chain, in order.
-    steps = [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene7"]
+    steps = run.steps("Scene7")
     choice = ["nextbtn", "nextBtnfalse"] * max(n - 1, 1) + (["backbtn", "backBtnfalse"] if n == 1 else [])
     item = ["stopitem1", "beltstop1", "backscene"]
     pot = ["changehintmove", "beltstop2", "changehintDg", "outhintt", "beltstart2"]
@@ -66,13 +53,13 @@ for n in range(1, 7):
                 "objectstartin", "beltstart1"] + item + ["beltstart1"] + item + ["beltstart1"] + item
                 + pot * 3 + ["changehintmove", "beltstop2", "endscene", "nexteffect"])
     check(steps == expected, n, "steps", steps)
-    chosen = [e for e in trace if e["ev"] == "step" and e["step"] == "items"]
+    chosen = run.events("step", step="items")
     check(len(chosen) == 1 and chosen[0]["arg"] == n, n, "items", chosen)
 
     # The colour: the one in the window was pressed; it pours and colours the pots.
     w = objs("chosen-in-window")
     check(near(w[f"s{n}"]["position"][0], 2.5), n, "colour not in the window", w[f"s{n}"]["position"])
-    pours = [(e["obj"], e["op"]) for e in trace if e["ev"] == "particles" and e["obj"].startswith("waterpar")]
+    pours = [(e["obj"], e["op"]) for e in run.events("particles") if e["obj"].startswith("waterpar")]
     check(pours == [(f"waterpar{n}", "play"), (f"waterpar{n}", "stop")], n, "pouring", pours)
     p = objs("pouring")
     check(near(p["bowl"]["position"][:2], [0.4005362, 1.056848]), n, "bowl parked", p["bowl"]["position"])
@@ -110,14 +97,14 @@ for n in range(1, 7):
         check(end[a]["sprite"]["color"][3] == 0, n, a, "shown at the end")
     for k in range(1, 7):
         check(near(end[f"s{k}"]["sprite"]["color"][3], 109 / 255, 1e-6), n, f"s{k} not dimmed")
-    dust = [e for e in trace if e["ev"] == "particles" and e["obj"] == "KYdustD" and e["op"] == "play"]
+    dust = run.events("particles", obj="KYdustD", op="play")
     check(len(dust) == 1, n, "dust", dust)
-    tasks = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+    tasks = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
     check(tasks == ["task5", "task4"], n, "task sounds", tasks)
     # The pots' own voices at their drops, in order.
-    own = [e["obj"] for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("random1", "random2", "random3")]
+    own = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("random1", "random2", "random3")]
     for k in ("random1", "random2", "random3"):
         check(k in own, n, "own voice", k)
-    game_time = snaps["end"]["t"]
+    game_time = run.t("end")
 print(f"scene7 full play in six colours: ok (game time {game_time:.1f} s)")
 PY

@@ -5,12 +5,10 @@
 # while the tool rubs). And Scene6's next button leads into Scene7 through the
 # loading screen, once Scene6 is in the game.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
 run() {  # name, first scene, script
-    "$kiln" --headless --scene "$2" --script - --trace "$tmp/$1.trace" --dump "$tmp/$1.json" <<<"$3"
+    kiln_run "$1" --scene "$2" --script - <<<"$3"
 }
 play=$(cat "$src/assets/play/Scene7.play")
 
@@ -40,50 +38,38 @@ wait 0.5
 dump arrived"
 fi
 
-python3 - "$tmp" "$chain" <<'PY'
-import json, sys, os
-d, chain = sys.argv[1], sys.argv[2] == "1"
-
-def load(name):
-    trace = [json.loads(l) for l in open(os.path.join(d, name + ".trace"))]
-    snaps = json.load(open(os.path.join(d, name + ".json")))
-    return trace, snaps
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def scenes(trace):
-    return [e["name"] for e in trace if e["ev"] == "scene"]
+playcheck "$chain" <<'PY'
+import sys
+from playcheck import load, check
+chain = sys.argv[2] == "1"
 
 # Without the menu there is no ad manager for the loading screen to ask.
-def errors(trace):
-    return [e for e in trace if e["ev"] == "log" and e["level"] == "error"
-            and e["msg"] != "LoadingScene: no ad manager (MobAdsNetwork) alive"]
+def errors(run):
+    return [e for e in run.errors() if e["msg"] != "LoadingScene: no ad manager (MobAdsNetwork) alive"]
 
-trace, snaps = load("next-early")
-check(not [e for e in trace if e["ev"] == "step" and e["step"] == "next"], "next answered before the end")
-check(scenes(trace) == ["Scene7"], "scene changed", scenes(trace))
+run = load("next-early")
+check(not run.events("step", step="next"), "next answered before the end")
+check(run.scenes() == ["Scene7"], "scene changed", run.scenes())
 
-trace, snaps = load("next-end")
-nexts = [i for i, e in enumerate(trace) if e["ev"] == "step" and e["step"] == "next"]
-check(len(nexts) == 1 and scenes(trace) == ["Scene7", "loading"], "next-end", scenes(trace), nexts)
-end = snaps[-1]
+run = load("next-end")
+nexts = run.where("step", step="next")
+check(len(nexts) == 1 and run.scenes() == ["Scene7", "loading"], "next-end", run.scenes(), nexts)
+end = run.snapshots[-1]
 check(end["loading"]["SceneName"] == "Scene8" and end["loading"]["loading_bool"] is False, end["loading"])
-check(not errors(trace), "next-end", errors(trace))
+check(not errors(run), "next-end", errors(run))
 
 for name in ("home-board", "home-rubbing"):
-    trace, snaps = load(name)
-    check(scenes(trace) == ["Scene7", "scene1"], name, scenes(trace))
-    check([e["step"] for e in trace if e["ev"] == "step" and e["step"] in ("homebuton", "next")] == ["homebuton"], name)
-    check(snaps[-1]["loading"]["SceneName"] in ("", None), name, snaps[-1]["loading"])
-    check(not errors(trace), name, errors(trace))
+    run = load(name)
+    check(run.scenes() == ["Scene7", "scene1"], name, run.scenes())
+    check([s for s in run.steps() if s in ("homebuton", "next")] == ["homebuton"], name)
+    check(run.snapshots[-1]["loading"]["SceneName"] in ("", None), name, run.snapshots[-1]["loading"])
+    check(not errors(run), name, errors(run))
 
 if chain:
-    trace, snaps = load("chain")
-    check(scenes(trace)[-2:] == ["loading", "Scene7"], "chain scenes", scenes(trace))
-    check(not errors(trace), "chain", errors(trace))
-    arrived = {o["name"]: o for o in snaps[-1]["objects"]}
+    run = load("chain")
+    check(run.scenes()[-2:] == ["loading", "Scene7"], "chain scenes", run.scenes())
+    check(not errors(run), "chain", errors(run))
+    arrived = {o["name"]: o for o in run.snapshots[-1]["objects"]}
     check("Scene7" in arrived and arrived["Scene7"]["behaviours"][0]["type"] == "s7", "Scene7 not started")
     print("scene7 leaving: ok")
 else:

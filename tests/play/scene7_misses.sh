@@ -6,11 +6,9 @@
 # counts for nothing; the arrows show only while something is held. The
 # proper moves still work afterwards.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene7 --script - --trace "$tmp/trace" --dump "$tmp/dump.json" <<'SCRIPT'
+kiln_run run --scene Scene7 --script - <<'SCRIPT'
 wait 0.3
 tap @s1                     # the colours sleep until the arrow is pressed
 wait 0.5
@@ -78,32 +76,18 @@ until step changehintmove 10
 dump pot-placed
 SCRIPT
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    return next(o for o in snaps[label]["objects"] if o["name"] == name)
-
-def near(a, b, tol=1e-4):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def alpha(label, name):
-    return obj(label, name)["sprite"]["color"][3]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+obj, alpha = run.obj, run.alpha
 
 def steps_before(label):
-    t = snaps[label]["t"]
-    return [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene7" and e["t"] <= t]
+    return run.steps_before(label, "Scene7")
 
 def s7(label):
-    return next(b for b in obj(label, "Scene7")["behaviours"] if b["type"] == "s7")
+    return run.behaviour(label, "Scene7", "s7")
 
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 check("items" not in steps_before("colour-asleep") and s7("colour-asleep")["parnum"] == 0, "a sleeping colour answered")
 
