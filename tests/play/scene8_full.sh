@@ -5,49 +5,32 @@
 # rest between offers, the doors, the look changed during the ride, the
 # display spots filled in order, the camera, and the final screen.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
-"$kiln" --headless --scene Scene8 --script "$src/assets/play/Scene8.play" \
-        --trace "$tmp/trace" --dump "$tmp/dump.json"
+kiln_run run --scene Scene8 --script "$src/assets/play/Scene8.play"
 
-python3 - "$tmp/dump.json" "$tmp/trace" <<'PY'
-import json, sys
-snaps = {s["label"]: s for s in json.load(open(sys.argv[1]))}
-trace = [json.loads(l) for l in open(sys.argv[2])]
-
-def obj(label, name):
-    found = [o for o in snaps[label]["objects"] if o["name"] == name]
-    assert len(found) == 1, (label, name, len(found))
-    return found[0]
+playcheck <<'PY'
+from playcheck import load, near, check
+run = load("run")
+trace, obj, alpha = run.trace, run.obj, run.alpha
 
 def has(label, name):
-    return any(o["name"] == name for o in snaps[label]["objects"])
+    return bool(run.objs(label, name))
 
 def s8(label):
-    return next(b for b in obj(label, "Scene8")["behaviours"] if b["type"] == "s8")
+    return run.behaviour(label, "Scene8", "s8")
 
 def behaviour(label, name, kind):
     return next((b for b in obj(label, name).get("behaviours", []) if b["type"] == kind), None)
 
 def shown(label, name):
-    return obj(label, name)["sprite"]["color"][3] == 1
+    return alpha(label, name) == 1
 
-def near(a, b, tol=1e-4):
-    a = a if isinstance(a, list) else [a]
-    b = b if isinstance(b, list) else [b]
-    return len(a) == len(b) and all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+errors = run.errors()
 check(not errors, "error lines", errors)
 
 # The chain, in order: three passes, then the final buttons.
-steps = [e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene8"]
+steps = run.steps("Scene8")
 arrival = ["itemmove", "beltstart1", "cameramove1", "beltstop1", "machinebtntrue", "beltstop1"]
 one_pass = (arrival + ["machinebtn", "objDg", "machinebtntrue", "beltstop1",
                        "machinebtn", "decomove", "changedeco", "machinebtntrue", "beltstop1",
@@ -56,7 +39,7 @@ expected = ["beltstop2"] + one_pass * 3 + ["finalbuttons", "stopbtn", "endscene"
 check(steps == expected, "steps", steps)
 
 def t_of(step, n=0):
-    return [e["t"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene8" and e["step"] == step][n]
+    return [e["t"] for e in run.events("step", obj="Scene8", step=step)][n]
 
 # The look changes 0.8 s into the 2 s ride through the machine, while it moves.
 for n in range(3):
@@ -102,7 +85,7 @@ for label, filled in (("pass1-done", 1), ("pass2-done", 2), ("final", 3)):
         if k <= filled:
             check(obj(label, f"FinalDeco{k}")["sprite"]["name"] == "deco1", "FinalDeco look", k)
     check(s8(label)["endcounter"] == filled, "endcounter", label)
-rides = [e for e in trace if e["ev"] == "tween" and e["obj"] == "hint1" and e["op"] == "complete"]
+rides = run.events("tween", obj="hint1", op="complete")
 check(len(rides) == 3, "hint1 rides", rides)
 for label in ("pass1-done", "pass2-done"):
     h, dd = obj(label, "hint1"), obj(label, "deco1")
@@ -130,12 +113,12 @@ check(near(obj(f, "home")["localPosition"][:2], [1.22, 1.45]), "home place")
 check(behaviour(f, "home", "LeftArrowEffect") is not None and behaviour(f, "retry", "ButtonEffect") is not None, "effects")
 check(near(obj(f, "home")["localRotation"][2], 0), "home upright")
 stop_t = t_of("stopbtn")
-spin_after = [e for e in trace if e["ev"] == "tween" and e["obj"] in ("home", "retry") and e["kind"] == "rotate"
-              and e["op"] == "begin" and e["t"] > stop_t]
+spin_after = [e for e in run.events("tween", kind="rotate", op="begin")
+              if e["obj"] in ("home", "retry") and e["t"] > stop_t]
 check(not spin_after, "spinning after stopbtn", spin_after)
 check(near(stop_t - t_of("finalbuttons"), 1.0, 0.02), "stopbtn a second after finalbuttons")
-check([e["obj"] for e in trace if e["ev"] == "particles" and e["op"] == "play"] == ["KYdustD"], "dust")
-tasks = [(e["obj"], e["frame"]) for e in trace if e["ev"] == "sound" and e["op"] == "play" and e["obj"] in ("task4", "task5")]
+check([e["obj"] for e in run.events("particles", op="play")] == ["KYdustD"], "dust")
+tasks = [(e["obj"], e["frame"]) for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check([t[0] for t in tasks] == ["task5", "task4"] and tasks[0][1] == tasks[1][1], "task sounds", tasks)
 print("scene8 full play: ok (game time %.2f s)" % trace[-1]["t"])
 PY

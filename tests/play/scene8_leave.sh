@@ -5,12 +5,10 @@
 # button during play does the same as "scene1". When Scene7 is in the game,
 # its next button leads into Scene8 through the loading screen.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
 run() {  # name, first scene, script
-    "$kiln" --headless --scene "$2" --script - --trace "$tmp/$1.trace" --dump "$tmp/$1.json" <<<"$3"
+    kiln_run "$1" --scene "$2" --script - <<<"$3"
 }
 play=$(cat "$src/assets/play/Scene8.play")
 
@@ -38,49 +36,37 @@ until step machinebtntrue 15
 dump arrived"
 fi
 
-python3 - "$tmp" "$chain" <<'PY'
-import json, sys, os
-d, chain = sys.argv[1], sys.argv[2] == "1"
+playcheck "$chain" <<'PY'
+import sys
+from playcheck import load, check
+chain = sys.argv[2] == "1"
 
-def load(name):
-    trace = [json.loads(l) for l in open(os.path.join(d, name + ".trace"))]
-    snaps = {s["label"]: s for s in json.load(open(os.path.join(d, name + ".json")))}
-    return trace, snaps
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
-
-def scenes(trace):
-    return [e["name"] for e in trace if e["ev"] == "scene"]
-
-def errors(trace):
-    return [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
-
-trace, snaps = load("retry")
-check(scenes(trace) == ["Scene8", "loading", "Scene2"], "retry scenes", scenes(trace))
-check([e["step"] for e in trace if e["ev"] == "step" and e["obj"] == "Scene8" and e["step"] == "retry"] == ["retry"], "retry step")
+run = load("retry")
+snaps, scenes, errors = run.snaps, run.scenes, run.errors
+check(scenes() == ["Scene8", "loading", "Scene2"], "retry scenes", scenes())
+check([e["step"] for e in run.events("step", obj="Scene8", step="retry")] == ["retry"], "retry step")
 check(snaps["loading"]["loading"] == {"SceneName": "Scene2", "loading_bool": False}, snaps["loading"]["loading"])
 # Half way, the loading screen asks for the interstitial. Started in Scene8
 # the run has no ad manager (the start scene makes it), which the loading
 # screen reports.
-check(any(e["ev"] == "log" and e["msg"] == "Ads Play" for e in trace), "no interstitial asked for")
-check(all(e["msg"] == "LoadingScene: no ad manager (MobAdsNetwork) alive" for e in errors(trace)), "retry", errors(trace))
+check("Ads Play" in run.logs(), "no interstitial asked for")
+check(all(e["msg"] == "LoadingScene: no ad manager (MobAdsNetwork) alive" for e in errors()), "retry", errors())
 
 for name, step in (("home", "home"), ("homebutton", "homebuton")):
-    trace, snaps = load(name)
-    check(scenes(trace) == ["Scene8", "scene1"], name, "scenes", scenes(trace))
-    check(any(e["ev"] == "step" and e["obj"] == "Scene8" and e["step"] == step for e in trace), name, "step")
+    run = load(name)
+    snaps, scenes, errors = run.snaps, run.scenes, run.errors
+    check(scenes() == ["Scene8", "scene1"], name, "scenes", scenes())
+    check(run.events("step", obj="Scene8", step=step), name, "step")
     end = snaps["end"]
     check(end["loading"]["SceneName"] in ("", None) and end["loading"]["loading_bool"] is False, name, end["loading"])
-    check(not errors(trace), name, errors(trace))
+    check(not errors(), name, errors())
 
 if chain:
-    trace, snaps = load("chain")
-    check(scenes(trace)[-2:] == ["loading", "Scene8"], "chain scenes", scenes(trace))
+    run = load("chain")
+    snaps, scenes, errors = run.snaps, run.scenes, run.errors
+    check(scenes()[-2:] == ["loading", "Scene8"], "chain scenes", scenes())
     # Started in Scene7, there is no ad manager for the loading screen to ask.
-    check(all(e["msg"] == "LoadingScene: no ad manager (MobAdsNetwork) alive" for e in errors(trace)), "chain",
-          errors(trace))
+    check(all(e["msg"] == "LoadingScene: no ad manager (MobAdsNetwork) alive" for e in errors()), "chain", errors())
     # The pots show the colour chosen in Scene7.
     s7 = next((b for o in snaps["scene7-end"]["objects"] for b in o.get("behaviours", []) if b["type"] == "s7"), {})
     chosen = s7.get("parnum")

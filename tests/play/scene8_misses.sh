@@ -3,12 +3,10 @@
 # waits; the machine's button does nothing while it rests between offers;
 # the final buttons cannot be pressed while they spin in.
 set -euo pipefail
-kiln=$1 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/lib.bash" "$@"
 
 run() {  # name, script
-    "$kiln" --headless --scene Scene8 --script - --trace "$tmp/$1.trace" --dump "$tmp/$1.json" <<<"$2"
+    kiln_run "$1" --scene Scene8 --script - <<<"$2"
 }
 
 # The plain pot carried over the chamber and dropped 1.2 beside its place,
@@ -66,60 +64,41 @@ until step endscene 5
 wait 0.5
 dump after"
 
-python3 - "$tmp" <<'PY'
-import json, sys, os
-d = sys.argv[1]
+playcheck <<'PY'
+from playcheck import load, near, check
 
-def load(name):
-    trace = [json.loads(l) for l in open(os.path.join(d, name + ".trace"))]
-    snaps = {s["label"]: s for s in json.load(open(os.path.join(d, name + ".json")))}
-    return trace, snaps
-
-def obj(snaps, label, name):
-    return next(o for o in snaps[label]["objects"] if o["name"] == name)
-
-def has_dg(snaps, label, name):
-    return any(b["type"] == "dg" for b in obj(snaps, label, name).get("behaviours", []))
-
-def steps(trace, name):
-    return [e for e in trace if e["ev"] == "step" and e["obj"] == "Scene8" and e["step"] == name]
-
-def near(a, b, tol=1e-4):
-    return all(abs(x - y) <= tol for x, y in zip(a, b))
-
-def check(cond, *what):
-    if not cond:
-        raise SystemExit("FAIL: " + " ".join(str(w) for w in what))
+def steps(run, name):
+    return run.events("step", obj="Scene8", step=name)
 
 for name in ("beside-chamber", "machine-resting", "beside-belt", "final-spinning"):
-    trace, _ = load(name)
-    errors = [e for e in trace if e["ev"] == "log" and e["level"] == "error"]
+    errors = load(name).errors()
     check(not errors, name, errors)
 
-trace, snaps = load("beside-chamber")
-b = obj(snaps, "beside", "object1")
-check(near(b["localPosition"], [-7.150857, -1.095841, 0]) and has_dg(snaps, "beside", "object1"), "object1 not home", b)
-check(obj(snaps, "beside", "object1")["sprite"]["color"][3] == 1, "object1 hidden")
-check(obj(snaps, "beside", "Arrow1")["sprite"]["color"][3] == 0, "Arrow1 left shown")
-check(obj(snaps, "beside", "deco1")["sprite"]["color"][3] == 0, "deco1 shown by a miss")
-check(len(steps(trace, "machinebtntrue")) == 2 and obj(snaps, "inside", "deco1")["sprite"]["color"][3] == 1,
-      "the second drop was not taken")
+run = load("beside-chamber")
+obj, alpha = run.obj, run.alpha
+b = obj("beside", "object1")
+check(near(b["localPosition"], [-7.150857, -1.095841, 0]) and run.draggable("beside", "object1"), "object1 not home", b)
+check(alpha("beside", "object1") == 1, "object1 hidden")
+check(alpha("beside", "Arrow1") == 0, "Arrow1 left shown")
+check(alpha("beside", "deco1") == 0, "deco1 shown by a miss")
+check(len(steps(run, "machinebtntrue")) == 2 and alpha("inside", "deco1") == 1, "the second drop was not taken")
 
-trace, snaps = load("machine-resting")
-check(len(steps(trace, "machinebtn")) == 2, "presses while resting", len(steps(trace, "machinebtn")))
-check(len(steps(trace, "decomove")) == 1 and len(steps(trace, "objDg")) == 1, "extra door moves")
-check(snaps["rested"]["objects"] and near(obj(snaps, "rested", "front1")["position"], [-1.877221]), "doors not closed")
+run = load("machine-resting")
+check(len(steps(run, "machinebtn")) == 2, "presses while resting", len(steps(run, "machinebtn")))
+check(len(steps(run, "decomove")) == 1 and len(steps(run, "objDg")) == 1, "extra door moves")
+check(run.snaps["rested"]["objects"] and near(run.obj("rested", "front1")["position"][0], -1.877221), "doors not closed")
 
-trace, snaps = load("beside-belt")
-b = obj(snaps, "beside", "deco1")
-check(near(b["localPosition"], [-0.05, -1.452095, 0]) and has_dg(snaps, "beside", "deco1"), "deco1 not home", b)
-check(obj(snaps, "beside", "Arrow7")["sprite"]["color"][3] == 0, "Arrow7 left shown")
-check(obj(snaps, "beside", "hint1")["sprite"]["color"][3] == 0, "hint1 shown by a miss")
-check(len(steps(trace, "hintmove")) == 1 and len(steps(trace, "resetscene")) == 1, "the second drop was not taken")
+run = load("beside-belt")
+obj, alpha = run.obj, run.alpha
+b = obj("beside", "deco1")
+check(near(b["localPosition"], [-0.05, -1.452095, 0]) and run.draggable("beside", "deco1"), "deco1 not home", b)
+check(alpha("beside", "Arrow7") == 0, "Arrow7 left shown")
+check(alpha("beside", "hint1") == 0, "hint1 shown by a miss")
+check(len(steps(run, "hintmove")) == 1 and len(steps(run, "resetscene")) == 1, "the second drop was not taken")
 
-trace, snaps = load("final-spinning")
-check(not steps(trace, "home") and not steps(trace, "retry"), "a spinning final button answered")
-check([e["name"] for e in trace if e["ev"] == "scene"] == ["Scene8"], "scene changed")
-check(not [e for e in trace if e["ev"] == "unanswered"], "unanswered steps")
+run = load("final-spinning")
+check(not steps(run, "home") and not steps(run, "retry"), "a spinning final button answered")
+check(run.scenes() == ["Scene8"], "scene changed")
+check(not run.events("unanswered"), "unanswered steps")
 print("scene8 misses: ok")
 PY
