@@ -173,13 +173,18 @@ test("every level starts in the page and plays with no console error", async () 
   }
 });
 
-test("a level the game does not have is refused on the page, naming the catalogue", async () => {
-  const { page, errors } = await h.open(browser, `${url}?scene=NoSuchLevel`, { width: W, height: H });
-  await h.until(page, () => getComputedStyle(document.getElementById("ended")).display !== "none");
-  const note = await page.evaluate(() => document.getElementById("ended").textContent);
-  assert.match(note, /could not start: option --scene: no scene named "NoSuchLevel" \(the catalogue: .*Scene2/);
-  assert.equal(errors.length, 1, errors.join("\n"));
-  await page.close();
+test("options the game refuses are named on the page", async () => {
+  const cases = [
+    ["?scene=NoSuchLevel", /could not start: option --scene: no scene named "NoSuchLevel" \(the catalogue: .*Scene2/],
+    ["?fps=abc", /could not start: option --fps: expected a whole number .*"abc"/],
+  ];
+  for (const [query, said] of cases) {
+    const { page, errors } = await h.open(browser, url + query, { width: W, height: H });
+    await h.until(page, () => getComputedStyle(document.getElementById("ended")).display !== "none");
+    assert.match(await page.evaluate(() => document.getElementById("ended").textContent), said);
+    assert.equal(errors.length, 1, errors.join("\n"));
+    await page.close();
+  }
 });
 
 test("the picture comes back when the browser takes WebGL away and gives it back", async () => {

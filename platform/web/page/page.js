@@ -151,6 +151,7 @@ var Module = (function () {
     return p;
   }
 
+  var lastError = "";
   var M = {
     canvas: canvas,
     arguments: args,
@@ -160,13 +161,20 @@ var Module = (function () {
     kilnState: {},
     // The game's error lines are the console's errors; its other lines, log lines.
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.error(text); },
+    printErr: function (text) {
+      lastError = text.replace(/^kiln: /, "");
+      console.error(text);
+    },
     kilnEnded: function () { document.getElementById("ended").style.display = "block"; },
     kilnFailed: function (why) {
       var note = document.getElementById("ended");
       note.textContent = "Kiln could not start: " + why;
       note.style.display = "block";
     },
+    // A game that never started (its options refused) says why on the page too.
+    postRun: [function () {
+      if (Module.kilnState.scene === undefined && lastError) Module.kilnFailed(lastError);
+    }],
     preRun: [function () {
       // The game's font, before the first text is drawn.
       Module.addRunDependency("font");
