@@ -7,11 +7,12 @@ set -euo pipefail
 kiln=$1
 here=$(dirname "$0")
 python3 - "$kiln" "$here" <<'PY'
-import os, sys, tempfile
+import atexit, os, shutil, sys, tempfile
 sys.path.insert(0, sys.argv[2])
 from parents_support import *
 kiln = sys.argv[1]
 tmp = tempfile.mkdtemp()
+atexit.register(shutil.rmtree, tmp, ignore_errors=True)
 prefs = os.path.join(tmp, "prefs")
 store = "https://store.example/store/apps/details?id=org.kiln.game"
 

@@ -9,11 +9,12 @@ set -euo pipefail
 kiln=$1
 here=$(dirname "$0")
 python3 - "$kiln" "$here" <<'PY'
-import os, re, sys, tempfile
+import atexit, os, re, shutil, sys, tempfile
 sys.path.insert(0, sys.argv[2])
 from parents_support import *
 kiln = sys.argv[1]
 tmp = tempfile.mkdtemp()
+atexit.register(shutil.rmtree, tmp, ignore_errors=True)
 prefs = os.path.join(tmp, "prefs")
 # The second start: the menu's music, then Scene2 until the first scoop is back.
 play = MENU + "tap @play\nuntil scene Scene2 8\nuntil step objD 15\ndrag @obj -5.6 -2.2 0.6\nuntil step objD\n"
