@@ -38,6 +38,7 @@ after(async () => {
 
 // The window's picture of `scene` at game time `t`, as a PNG file.
 function window_shot(name, scene, t, prefs) {
+  assert.ok(fs.existsSync(kiln), `${kiln} is missing: build the kiln target first (scripts/test does)`);
   const script = path.join(tmp, "empty.play"), png = path.join(tmp, `${name}.png`), store = path.join(tmp, `${name}.prefs`);
   fs.writeFileSync(script, "# nothing: the game plays on its own\n");
   if (prefs) fs.writeFileSync(store, prefs);
