@@ -29,6 +29,11 @@ for bad in "--script $tmp/demo.out" "--monkey 10" "--scene Scene3" "--seconds 2"
   set -e
   [[ $code == 2 && $out == *"--demo: cannot be used with ${bad%% *}"* ]] || { echo "FAIL: --demo $bad: $code $out"; exit 1; }
 done
+set +e
+out=$("$kiln" --headless --repeat 3 2>&1)
+code=$?
+set -e
+[[ $code == 2 && $out == *"--repeat: only with --headless --demo"* ]] || { echo "FAIL: --repeat alone: $code $out"; exit 1; }
 
 playcheck "$src" <<'PY'
 import os, sys
