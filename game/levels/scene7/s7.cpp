@@ -68,6 +68,7 @@ void s7::start() {
 // The row slides 2 to the right; the colour buttons wake up. Both arrows are
 // locked while the row moves, so that it always stops on a button.
 void s7::nextbtn() {
+    if (chosen()) return;
     set_button("nextbtn", false);
     set_button("backbtn", false);
     const float x = find("objectsparent").position().x;
@@ -79,8 +80,11 @@ void s7::nextbtn() {
     }
 }
 
-// Both arrows usable again, unless the row has reached its right end.
+// Both arrows usable again, unless the row has reached its right end. A
+// scroll that ends after a colour was chosen (a quick second tap) leaves the
+// board locked.
 void s7::nextBtnfalse() {
+    if (chosen()) return;
     set_button("backbtn", true);
     show("backbtn");
     set_button("nextbtn", true);
@@ -94,6 +98,7 @@ void s7::nextBtnfalse() {
 
 // The row slides 2 to the left.
 void s7::backbtn() {
+    if (chosen()) return;
     set_button("backbtn", true);
     show("backbtn");
     set_button("backbtn", false);
@@ -102,8 +107,10 @@ void s7::backbtn() {
     tween("objectsparent", {.kind = Move, .x = x - 2, .time = 0.2f, .ease = Linear, .then = "backBtnfalse"});
 }
 
-// Both arrows usable again, unless the row is back at its left end.
+// Both arrows usable again, unless the row is back at its left end; the
+// board stays locked once a colour is chosen.
 void s7::backBtnfalse() {
+    if (chosen()) return;
     set_button("backbtn", true);
     show("nextbtn");
     set_button("nextbtn", true);
@@ -118,7 +125,9 @@ void s7::backBtnfalse() {
 
 // Colour n is chosen: the board goes dim and still, the bowl's content and
 // the trough's pool take the colour, and the board rises away with the row.
+// Only the first choice counts: the board is locked from then on.
 void s7::items(int n) {
+    if (chosen()) return;
     parnum = n;
     for (int k = 1; k <= 6; ++k) {
         set_button(numbered("s", k), false);

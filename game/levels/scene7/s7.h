@@ -84,6 +84,9 @@ public:
 private:
     DragRules make_drag_rules() const override;
 
+    // A colour has been chosen: nothing on the board acts any more.
+    bool chosen() const { return parnum != 0; }
+
     // Enables or disables the touch button of `object`.
     void set_button(std::string_view object, bool enabled) const;
     // The sprite colour (1, 1, 1, alpha) on `object`.
