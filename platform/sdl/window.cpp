@@ -184,6 +184,10 @@ void Window::handle(const SDL_Event& e, Engine& engine) {
 bool Window::pump(Engine& engine) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, engine);
+    if (browser_.running()) {
+        for (const auto& f : browser_.finished_failures())
+            if (log_) log_->write(LogLevel::Error, LogItem::Game, "link could not be opened: " + f.url + ": " + f.reason);
+    }
     return !closed_;
 }
 
@@ -203,8 +207,9 @@ void Window::open_link(std::string_view url) {
         if (log_) log_->write(LogLevel::Error, LogItem::Game, "link not opened (not a web or store address): " + u);
         return;
     }
-    if (SDL_OpenURL(u.c_str()) != 0 && log_)
-        log_->write(LogLevel::Error, LogItem::Game, "link could not be opened: " + u + ": " + SDL_GetError());
+    std::string error;
+    if (!browser_.open(u, error) && log_)
+        log_->write(LogLevel::Error, LogItem::Game, "link could not be opened: " + u + ": " + error);
 }
 
 void Window::set_fullscreen(bool on) {

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "platform/data/options.h"
 #include "platform/game_description.h"
+#include "platform/sdl/browser.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/overlay.h"
 #include "platform/sdl/renderer.h"
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     SdlInput input_;
     std::vector<std::unique_ptr<Overlay>> overlays_;
+    Browser browser_;
     Log* log_ = nullptr;
     bool vsync_ = false;
     bool closed_ = false;
