@@ -245,10 +245,17 @@ void Engine::flush_destroyed() {
             if (b->destroyed_) behaviours_.erase(b->id_);
         bs.erase(std::remove_if(bs.begin(), bs.end(), [](const auto& b) { return b->destroyed_; }), bs.end());
     }
+    // Delayed steps of departing behaviours would never run; they go too.
+    delayed_.erase(std::remove_if(delayed_.begin(), delayed_.end(),
+                                  [&](const DelayedStep& d) { return !behaviour_by_id(d.behaviour); }),
+                   delayed_.end());
     bool any = false;
     for (auto& o : objects_)
         if (o->destroyed) {
             any = true;
+            // A departing object's own sound ends with it: nothing could reach
+            // a loop that outlived its source, not even muting.
+            silence(*o);
             tweens_.forget(*o);
             if (o->parent_ && !o->parent_->destroyed) {
                 auto& sib = o->parent_->children_;
@@ -256,7 +263,6 @@ void Engine::flush_destroyed() {
             }
             unindex_name(*o);
             by_id_.erase(o->id_);
-            timed_audio_until_.erase(o->id_);
             if (grab_object_ == o->id_) grab_object_ = 0;
         }
     if (any)
@@ -477,19 +483,26 @@ void Engine::play(SceneObject& object) {
     if (!a) return;
     if (trace_) trace_->sound(object, "play");
     std::string clip = clip_to_play(*a);
-    if (audio_)
-        audio_->play(object.id(), clip, a->loop, muted(a->channel) ? 0.0f : a->volume);
-    else
-        timed_audio_until_[object.id()] = a->loop ? -1.0 : time_ + clip_length(clip);
+    sounding_until_[object.id()] = a->loop ? -1.0 : time_ + clip_length(clip);
+    if (audio_) audio_->play(object.id(), clip, a->loop, muted(a->channel) ? 0.0f : a->volume);
 }
 
 void Engine::stop_audio(SceneObject& object) {
     if (!object.audio()) return;
     if (trace_) trace_->sound(object, "stop");
-    if (audio_)
-        audio_->stop(object.id());
-    else
-        timed_audio_until_.erase(object.id());
+    sounding_until_.erase(object.id());
+    if (audio_) audio_->stop(object.id());
+}
+
+void Engine::silence(SceneObject& object) {
+    auto it = sounding_until_.find(object.id());
+    if (it == sounding_until_.end()) return;
+    const bool sounding = it->second < 0 || time_ < it->second;
+    sounding_until_.erase(it);
+    if (sounding && trace_) trace_->sound(object, "stop");
+    // The backend may hold the sound a little longer than the clip length
+    // the engine knows, so it is told in any case.
+    if (audio_) audio_->stop(object.id());
 }
 
 void Engine::one_shot(SceneObject& object, std::string_view clip) {
@@ -502,8 +515,8 @@ void Engine::one_shot(SceneObject& object, std::string_view clip) {
 bool Engine::is_playing(SceneObject& object) {
     if (!object.audio()) return false;
     if (audio_) return audio_->is_playing(object.id());
-    auto it = timed_audio_until_.find(object.id());
-    if (it == timed_audio_until_.end()) return false;
+    auto it = sounding_until_.find(object.id());
+    if (it == sounding_until_.end()) return false;
     return it->second < 0 || time_ < it->second;
 }
 

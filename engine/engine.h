@@ -188,6 +188,7 @@ public:
     void start_routine(Behaviour& owner, Routine r);
     void stop_routines(Behaviour& owner);
     std::size_t routine_count() const { return routines_.size(); }
+    std::size_t delayed_count() const { return delayed_.size(); }
 
     // --- Tweens through the engine, with the receiver resolved
     void tween(SceneObject& object, const TweenRequest& r, SceneObject* receiver);
@@ -302,6 +303,8 @@ private:
     void run_animators();
     void run_after_frame();
     void flush_destroyed();
+    // Ends the own sound of an object that is going (traced as a stop while it sounds).
+    void silence(SceneObject& object);
     void schedule(RoutineSlot& slot);
     void resume(RoutineSlot& slot);
     void index_name(SceneObject& o);
@@ -367,7 +370,9 @@ private:
 
     bool quit_requested_ = false;
     std::unordered_map<std::string, float, NameHash, std::equal_to<>> clip_lengths_;
-    std::unordered_map<ObjectId, double> timed_audio_until_;  // built-in audio: end time, <0 loops
+    // Each source's own sound as started: its end on game time, <0 for a loop.
+    // Without an audio output this is the sound itself.
+    std::unordered_map<ObjectId, double> sounding_until_;
     bool muted_[kAudioChannelCount] = {false, false, false};
     std::string voice_language_;
     double time_ = 0;

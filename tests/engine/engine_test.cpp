@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "engine/engine.h"
 #include "tests/engine/test_behaviours.h"
@@ -362,6 +363,42 @@ TEST_F(SceneFlow, LoadAskedInAStepHappensAfterTheFrameAndKeptObjectsSurvive) {
     EXPECT_EQ(e.find("music-child"), &kept_child);
     e.frame(kDt);
     EXPECT_EQ(std::count(journal().begin(), journal().end(), "Scene2-root.start"), 1);
+}
+
+// A sound device that knows which sources sound.
+class SoundingSources : public AudioOutput {
+public:
+    void play(ObjectId source, std::string_view, bool, float) override { sounding.insert(source); }
+    void one_shot(ObjectId, std::string_view, float) override {}
+    void stop(ObjectId source) override { sounding.erase(source); }
+    bool is_playing(ObjectId source) override { return sounding.contains(source); }
+    std::set<ObjectId> sounding;
+};
+
+// A scene's loops, delayed steps and routines end when it is left; a kept
+// object's music plays on.
+TEST_F(SceneFlow, LeavingASceneEndsItsSoundsAndPendingWork) {
+    SoundingSources device;
+    e.set_audio(&device);
+    ASSERT_TRUE(e.load_scene_now("scene1"));
+    auto& music = e.create("music");
+    e.keep_across_loads(music);
+    music.add_audio().loop = true;
+    auto& drill = e.create("drill");
+    drill.add_audio().loop = true;
+    e.attach<Recorder>(drill);
+    e.frame(kDt);
+    e.play(music);
+    e.play(drill);
+    e.send(drill, "later");
+    const ObjectId drill_id = drill.id();
+    ASSERT_EQ(e.delayed_count(), 1u);
+    ASSERT_TRUE(e.load_scene_now("Scene2"));
+    EXPECT_EQ(device.sounding, (std::set<ObjectId>{music.id()}));
+    EXPECT_FALSE(device.sounding.contains(drill_id));
+    EXPECT_EQ(e.delayed_count(), 0u);
+    EXPECT_TRUE(e.is_playing(music));
+    e.set_audio(nullptr);
 }
 
 TEST_F(SceneFlow, ABadSceneLeavesTheRunningSceneAlone) {

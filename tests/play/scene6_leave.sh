@@ -58,5 +58,15 @@ for name in ("home-arriving", "home-drilling"):
     t_home = run.times("homebuton")[0]
     late = [e for e in run.events("step", obj="Scene6") if e["t"] > t_home]
     check(not late, name, "steps after leaving", late)
+    # Every sound of Scene6 still sounding ends with it; the drill's loop too.
+    left = run.where("scene", name="scene1")[0]
+    last = {}
+    for e in run.trace[:left]:
+        if e["ev"] == "sound" and e["op"] in ("play", "stop"):
+            last[e["obj"]] = e["op"]
+    check(name != "home-drilling" or last.get("drillsound") == "stop", name, "the drill sounds on", last)
+    if name == "home-drilling":
+        check(run.trace[run.where("sound", obj="drillsound", op="stop")[-1]]["scene"] == "Scene6",
+              name, "the drill stopped outside its scene")
 print("scene6 leaving: ok")
 PY
