@@ -3,8 +3,10 @@
 // platform: it describes the game to the backend it picks.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "game/ads/mob_ads_network.h"
+#include "game/common/catalogue.h"
 #include "game/common/player_settings.h"
 #include "game/game.h"
 #include "game/shell/game_state.h"
@@ -39,6 +41,14 @@ void game_state(kiln::Engine&, Json& s) {
     s["loading"] = Json{{"SceneName", LoadingSlots::SceneName}, {"loading_bool", LoadingSlots::loading_bool}};
 }
 
+// The catalogue's levels with their play scripts, for the demo.
+std::vector<kiln::GameLevel> levels() {
+    std::vector<kiln::GameLevel> out;
+    for (const kiln::game::LevelEntry& l : kiln::game::catalogue::levels())
+        out.push_back({std::string(l.scene), std::string(l.play_script)});
+    return out;
+}
+
 // The ad manager's visible state within "ads".
 void ad_manager_state(Json& j) {
     using kiln::game::MobAdsNetwork;
@@ -70,7 +80,9 @@ int main(int argc, char** argv) {
         .apply_settings = kiln::game::apply_player_settings,
         .snapshot_game_state = game_state,
         .snapshot_ad_manager = ad_manager_state,
-        .levels = kiln::game::levels(),
+        .start_scene = std::string(kiln::game::catalogue::kStartScene),
+        .loading_scene = std::string(kiln::game::catalogue::kLoadingScene),
+        .levels = levels(),
     };
     if (options.headless) return kiln::headless::run_headless(options, argv[0], game);
 #if defined(__EMSCRIPTEN__)

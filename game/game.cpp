@@ -1,5 +1,6 @@
 #include "game/game.h"
 
+#include "game/common/catalogue.h"
 #include "game/interaction/move_to.h"
 #include "game/levels/endings/endings.h"
 #include "game/levels/scene2/s2.h"
@@ -15,18 +16,7 @@ namespace kiln::game {
 void register_interaction(BehaviourRegistry& registry);
 void register_shell(BehaviourRegistry& registry);
 
-std::vector<std::string> levels() {
-    std::vector<std::string> names;
-    for (int i = 2; i <= 8; ++i) names.push_back("Scene" + std::to_string(i));
-    return names;
-}
-
-void add_catalogue(Engine& engine) {
-    engine.add_scene("scene1", 0);
-    int index = 1;
-    for (const std::string& name : levels()) engine.add_scene(name, index++);
-    engine.add_scene("loading", 8);
-}
+void add_catalogue(Engine& engine) { catalogue::add_scenes(engine); }
 
 void register_behaviours(BehaviourRegistry& registry) {
     registry.add<MoveTo>();

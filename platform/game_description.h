@@ -15,6 +15,13 @@
 
 namespace kiln {
 
+// A level as the demo sees it: its scene, and the play script (under the
+// assets folder) that plays it through.
+struct GameLevel {
+    std::string scene;
+    std::string play_script;
+};
+
 struct GameDescription {
     // Registers every behaviour class that a scene file may name.
     std::function<void(BehaviourRegistry&)> register_behaviours;
@@ -27,8 +34,12 @@ struct GameDescription {
     std::function<void(Engine&, nlohmann::ordered_json& snapshot)> snapshot_game_state;
     // Adds the ad manager's part of a snapshot's "ads", after "mode".
     std::function<void(nlohmann::ordered_json& ads)> snapshot_ad_manager;
+    // The scene a run starts in unless told otherwise, and the loading screen
+    // (which the monkey watches for a stall).
+    std::string start_scene;
+    std::string loading_scene;
     // The levels in the order a player plays them, for the demo.
-    std::vector<std::string> levels;
+    std::vector<GameLevel> levels;
 };
 
 }  // namespace kiln

@@ -1,6 +1,9 @@
 #include "game/interaction/collision.h"
 
+#include <vector>
+
 #include "engine/engine.h"
+#include "game/common/catalogue.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/voice.h"
 
@@ -16,51 +19,22 @@ void CollisionScript::end_drag() {
     if (BoxCollider* c = object().collider()) c->enabled = false;
 }
 
+void CollisionScript::random_voice() const { game::random_voice(engine()); }
+
+void CollisionScript::level_step(std::string_view step) const {
+    send(catalogue::level_scene(engine().level_index()), step);
+}
+
 void CollisionScript::on_contact(SceneObject& other) {
-    SceneObject& own = object();
-
-    if (other.tag() == "plants") {
-        end_drag();
-        // Each plant answers once.
-        other.remove_collider();
-        if (SceneObject* c0 = other.child(0)) {
-            SceneObject& marker = find(c0->name());
-            engine().tweens().stop(marker);
-            marker.set_local_position({100, 100, 100});
-            if (Sprite* s = marker.sprite()) s->color = kHidden;
-        }
-        own.set_local_scale({1, 1, 0});
-        if (Sprite* s = own.sprite()) s->order = 3;
-        game::random_voice(engine());
-        const std::string& plant = other.name();
-        if (plant == "plant1") own.set_local_position({2.261217f, -1.39975f, 0});
-        else if (plant == "plant2") own.set_local_position({-0.9319205f, -1.43384f, 0});
-        else if (plant == "plant3") own.set_local_position({-0.5910162f, -0.1156762f, 0});
-        tween(other, {.kind = Move, .y = -3.93f, .time = 2, .ease = Linear});
-        send("Scene3", "objectmove");
-    }
-
-    if (own.name() == "obj" && other.name() == "col") {
-        set_order("obj", 3);
-        set_order("objfront", 4);
-        end_drag();
-        if (BoxCollider* c = other.collider()) c->enabled = false;
-        own.set_local_scale({1, 1, 0});
-        if (Sprite* s = own.sprite()) s->order = 3;
-        game::random_voice(engine());
-        hide("Arrow2");
-        own.set_local_position({7.39f, 0.5410489f, 0});
-        send("Scene4", "objectmove");
-    }
-
-    if (own.name() == "hammer" && other.name() == "checkcol") {
-        end_drag();
-        if (BoxCollider* c = find("checkcol").collider()) c->enabled = false;
-        own.set_local_scale({1, 1, 0});
-        game::random_voice(engine());
-        hide("Arrow6");
-        own.set_local_position({0.4832938f, 0.7499241f, 0});
-        send("Scene5", "checkobject");
+    const DragRules* rules = level_drag_rules(engine(), engine().level_index());
+    if (!rules) return;
+    // Copied: a rule may end the scene's rules while it runs.
+    const std::vector<ContactRule> copy = rules->contact;
+    for (const ContactRule& r : copy) {
+        if (!r.own.empty() && object().name() != r.own) continue;
+        if (!r.other.empty() && other.name() != r.other) continue;
+        if (!r.other_tag.empty() && other.tag() != r.other_tag) continue;
+        if (r.action) r.action(*this, other);
     }
 }
 

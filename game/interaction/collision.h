@@ -1,12 +1,12 @@
 // CollisionScript: drops recognised by contact instead of a drop zone. It sits
 // on a dragged object; when the object's collider starts to touch a trigger,
-// it ends the drag the way an accepted drop does, puts the object in place and
-// calls the level controller's step by name:
-//   a plant (tag "plants")     -> objectmove on "Scene3"
-//   "obj" touching "col"       -> objectmove on "Scene4"
-//   "hammer" touching "checkcol" -> checkobject on "Scene5"
-// Every rule whose condition holds runs, in that order.
+// the loaded level's contact rules (`DragRules::contact`, see drag.h) answer:
+// usually by ending the drag the way an accepted drop does, putting the object
+// in place and calling a step of the level. Every rule whose condition holds
+// runs, in the order the level lists them.
 #pragma once
+
+#include <string_view>
 
 #include "engine/behaviour.h"
 
@@ -18,9 +18,18 @@ class CollisionScript : public Behaviour {
 public:
     void on_contact(SceneObject& other) override;
 
-private:
+    // --- Verbs for the level's contact rules
+    using Behaviour::find;
+    using Behaviour::hide;
+    using Behaviour::send;
+    using Behaviour::set_order;
+    using Behaviour::tween;
+
     // Destroys the drag controller and disables (keeps) the own box collider.
     void end_drag();
+    void random_voice() const;
+    // Sends `step` to the loaded level's controller object.
+    void level_step(std::string_view step) const;
 };
 
 }  // namespace kiln::game

@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 
+#include "game/common/catalogue.h"
 #include "game/interaction/draggable.h"
 
 namespace kiln::game {
@@ -43,6 +44,12 @@ int shifted(int order, int by) {
 }
 constexpr float kHeldDepth = -1;
 
+// Whether the level's rules leave this object's sorting order alone.
+bool keeps_order(const dg& d) {
+    const DragRules* rules = level_drag_rules(d.engine(), d.level());
+    return rules && std::find(rules->keep_order.begin(), rules->keep_order.end(), d.object().name()) != rules->keep_order.end();
+}
+
 }  // namespace
 
 const BehaviourClass& dg::klass() {
@@ -64,7 +71,7 @@ void dg::on_enable() {
 void dg::start() {
     if (!object().collider()) object().add_collider();
     myPos = object().local_position();
-    if (!named("colorbox")) Sortorder = object().sprite() ? object().sprite()->order : 0;
+    if (!keeps_order(*this)) Sortorder = object().sprite() ? object().sprite()->order : 0;
 }
 
 int dg::level() const { return engine().level_index(); }
@@ -81,7 +88,7 @@ void dg::on_grab() {
     Vec3 w = finger();
     offset = p - w;
     engine().tweens().pause(object());
-    if (!named("colorbox"))
+    if (!keeps_order(*this))
         if (Sprite* s = object().sprite()) s->order = kGrabOrder;
     play("btndownsound");
     run_rules(*this, &DragRules::grab);
@@ -104,10 +111,7 @@ void dg::on_follow() {
         flag2 = 0;
     }
 
-    if (named("colorbox")) object().set_position({5.08f, clampf(y, 0.24f, 0.9f), 0});
-    if (level() == 6 && named("tool"))
-        object().set_position({clampf(x, -2.43f, 0.14f), clampf(y, -1.35f, -0.42f), kHeldDepth});
-
+    run_rules(*this, &DragRules::hold);
     run_rules(*this, &DragRules::drop);
     ActionMoveEvent.raise();
 }
@@ -115,7 +119,7 @@ void dg::on_follow() {
 void dg::on_release() {
     engine().tweens().resume(object());
     object().set_local_position(myPos);
-    if (!named("colorbox"))
+    if (!keeps_order(*this))
         if (Sprite* s = object().sprite()) s->order = Sortorder;
     run_rules(*this, &DragRules::release);
     ActionUpEvent.raise();
@@ -133,7 +137,9 @@ void dg::end_drag_keeping_collider() {
     if (BoxCollider* c = object().collider()) c->enabled = false;
 }
 
-void dg::level_step(std::string_view step) { send(level_scene_name(level()), step); }
+void dg::level_step(std::string_view step) { send(catalogue::level_scene(level()), step); }
+
+void dg::level_step(std::string_view step, std::string_view arg) { send(catalogue::level_scene(level()), step, arg); }
 
 void dg::raise_children() {
     for (std::size_t i = 0; i < 2; ++i)
@@ -150,7 +156,8 @@ void dg::lower_children() {
 // --- Where the rules come from -----------------------------------------------------
 
 const DragRules* level_drag_rules(const Engine& engine, int level) {
-    if (const SceneObject* controller = engine.find(level_scene_name(level)))
+    const std::string_view scene = catalogue::level_scene(level);
+    if (const SceneObject* controller = scene.empty() ? nullptr : engine.find(scene))
         if (const auto* source = controller->get<LevelDragRules>()) return &source->drag_rules();
     return drag_rules(level);
 }
@@ -159,7 +166,10 @@ void register_drag_rules(int level, DragRules rules) {
     DragRules& r = registry()[level];
     for (auto& x : rules.grab) r.grab.push_back(std::move(x));
     for (auto& x : rules.drop) r.drop.push_back(std::move(x));
+    for (auto& x : rules.hold) r.hold.push_back(std::move(x));
     for (auto& x : rules.release) r.release.push_back(std::move(x));
+    for (auto& x : rules.contact) r.contact.push_back(std::move(x));
+    for (auto& x : rules.keep_order) r.keep_order.push_back(std::move(x));
 }
 
 const DragRules* drag_rules(int level) {
@@ -168,8 +178,6 @@ const DragRules* drag_rules(int level) {
 }
 
 void clear_drag_rules() { registry().clear(); }
-
-std::string level_scene_name(int level) { return "Scene" + std::to_string(level + 1); }
 
 // --- Vocabulary -----------------------------------------------------------------
 
@@ -246,6 +254,15 @@ DragAction end_wobble() {
 
 DragAction end_drag() {
     return [](dg& d) { d.end_drag(); };
+}
+
+DragAction keep_in(float left, float right, float bottom, float top, float z) {
+    return [=](dg& d) {
+        // The held point, as the follow handler computed it.
+        const Vec3 w = d.finger();
+        const float x = w.x + d.offset.x, y = w.y + d.offset.y;
+        d.object().set_position({clampf(x, left, right), clampf(y, bottom, top), z});
+    };
 }
 
 DragAction land(std::string target, float time) {

@@ -3,13 +3,17 @@
 // `dg` lets the child pick an object up, carry it under the finger and drop
 // it. Its generic part is the same in every level:
 //
-//   begin    myPos := local position; Sortorder := sprite order (not "colorbox")
+//   begin    myPos := local position; Sortorder := sprite order (unless kept)
 //   grab     offset := object - finger; pause the object's tweens; order 50
-//            (not "colorbox"); play "btndownsound"; grab rules; ActionDownEvent
-//   follow   object to (finger + offset) at depth -1; movement latch; the
-//            "colorbox" and level-6 "tool" clamps; drop rules; ActionMoveEvent
+//            (unless kept); play "btndownsound"; grab rules; ActionDownEvent
+//   follow   object to (finger + offset) at depth -1; movement latch; hold
+//            rules; drop rules; ActionMoveEvent
 //   release  resume tweens; back to myPos at once; order back to Sortorder
-//            (not "colorbox"); release rules; ActionUpEvent
+//            (unless kept); release rules; ActionUpEvent
+//
+// What is special to one level's objects (a handle that runs on a track, an
+// order a drag must not touch, the answers to a contact) is in that level's
+// rules; the controller knows no level and no object by name.
 //
 // Attaching a `dg` to an object without a box collider gives it one that
 // covers its sprite, so an object whose collider a drop destroyed becomes
@@ -18,9 +22,9 @@
 // --- Level rules -------------------------------------------------------------
 //
 // Each level's rules belong to its level controller (`s2`..`s8`, on the scene
-// object "Scene2".."Scene8"), which offers them through `LevelDragRules`; the
-// drag controller asks the controller of the loaded level (by level index,
-// 1 = "Scene2" ... 7 = "Scene8") on every grab, follow and release. A level
+// object of the level's own name), which offers them through `LevelDragRules`;
+// the drag controller asks the controller of the loaded level (found through
+// the catalogue, game/common/catalogue.h) on every grab, follow and release. A level
 // writes them in its own folder (see game/levels/level.h):
 //
 //   DragRules s2::make_drag_rules() const {
@@ -80,6 +84,8 @@
 
 namespace kiln::game {
 
+class CollisionScript;
+
 class dg : public Behaviour {
     KILN_BEHAVIOUR(dg)
 
@@ -127,8 +133,9 @@ public:
     // The same, but the box collider is only disabled, keeping its shape for
     // when a level step enables it again.
     void end_drag_keeping_collider();
-    // Sends `step` to the level controller's object ("Scene2".."Scene8").
+    // Sends `step` (with `arg`) to the loaded level's controller object.
     void level_step(std::string_view step);
+    void level_step(std::string_view step, std::string_view arg);
     // Adds (raise) or subtracts (lower) 50 to the sprite orders of children 0 and 1.
     void raise_children();
     void lower_children();
@@ -144,10 +151,25 @@ struct DragRule {
     DragAction action{};
 };
 
+// A contact of a dragged object that carries a `CollisionScript` with a
+// trigger: the rule answers when the dragged object is `own` (any when
+// empty) and the trigger is `other` (any when empty) with the tag
+// `other_tag` (any when empty).
+using ContactAction = std::function<void(CollisionScript&, SceneObject& other)>;
+struct ContactRule {
+    std::string own{};
+    std::string other{};
+    std::string other_tag{};
+    ContactAction action{};
+};
+
 struct DragRules {
     std::vector<DragRule> grab{};
-    std::vector<DragRule> drop{};     // tested on every follow frame
+    std::vector<DragRule> hold{};     // on every follow frame, where the object may be: tracks, bounds
+    std::vector<DragRule> drop{};     // on every follow frame, after the hold rules
     std::vector<DragRule> release{};
+    std::vector<ContactRule> contact{};
+    std::vector<std::string> keep_order{};  // objects whose sorting order a drag leaves alone
 };
 
 // What a level controller offers the drag controller.
@@ -170,9 +192,6 @@ void register_drag_rules(int level, DragRules rules);
 const DragRules* drag_rules(int level);
 // Forgets every registered level's rules.
 void clear_drag_rules();
-
-// The name of a level's controller object: "Scene" + (level + 1).
-std::string level_scene_name(int level);
 
 // Rule heads: the object's name must be `name` (or one of `names`).
 DragRule on(std::string name, DragAction action);
@@ -202,6 +221,9 @@ DragAction end_wobble();
 DragAction level_step(std::string step);
 // Destroys the controller and the object's box collider (see dg::end_drag).
 DragAction end_drag();
+// Holds the object on the rectangle, at depth `z`.
+DragAction keep_in(float left, float right, float bottom, float top, float z = -1);
+
 // Landing bounce of `target`: it drops at once to local y -0.09, then after
 // 0.1 s bounces (easeOutBounce, `time` seconds) back to the local y it had.
 DragAction land(std::string target, float time = 1);

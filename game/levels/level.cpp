@@ -3,13 +3,14 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/common/catalogue.h"
 #include "game/interaction/draggable.h"
 #include "game/interaction/voice.h"
 #include "game/shell/game_state.h"
 
 namespace kiln::game {
 
-void Level::next() { go_through_loading(engine(), level_scene_name(engine().level_index() + 1)); }
+void Level::next() { go_through_loading(engine(), catalogue::next_level(engine().level_index()).scene); }
 
 void Level::homebuton() { go_home(engine()); }
 

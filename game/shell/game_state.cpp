@@ -1,5 +1,7 @@
 #include "game/shell/game_state.h"
 
+#include "game/common/catalogue.h"
+
 namespace kiln::game {
 
 std::unique_ptr<GameManager>& GameManager::slot() {
@@ -24,9 +26,9 @@ void GameManager::reset_for_tests() {
 void go_through_loading(Engine& engine, std::string_view target, bool skip_interstitial) {
     LoadingSlots::SceneName = std::string(target);
     if (skip_interstitial) LoadingSlots::loading_bool = true;
-    engine.load_scene("loading");
+    engine.load_scene(catalogue::kLoadingScene);
 }
 
-void go_home(Engine& engine, std::string_view start_scene) { engine.load_scene(start_scene); }
+void go_home(Engine& engine) { engine.load_scene(catalogue::kStartScene); }
 
 }  // namespace kiln::game

@@ -59,10 +59,10 @@ struct LoadingSlots {
 };
 
 // Stores `target` as the loading screen's destination, sets loading_bool when
-// asked, and asks for the scene "loading".
+// asked, and asks for the loading scene.
 void go_through_loading(Engine& engine, std::string_view target, bool skip_interstitial = false);
 // Loads the start scene directly: no loading screen, no ad.
-void go_home(Engine& engine, std::string_view start_scene = "scene1");
+void go_home(Engine& engine);
 
 template <class F>
 void GameManager::visit(F&& f) const {

@@ -1,6 +1,7 @@
 #include "game/shell/loading_scene.h"
 
 #include "game/ads/mob_ads_network.h"
+#include "game/common/catalogue.h"
 #include "game/shell/game_state.h"
 
 namespace kiln::game {
@@ -52,7 +53,7 @@ Routine LoadingScene::FillAmount() {
     }
     // A level that cannot start sends the child back to the start menu
     // rather than leaving them in front of a full bar.
-    if (!engine().load_scene(SceneName, "scene1")) go_home(engine());
+    if (!engine().load_scene(SceneName, catalogue::kStartScene)) go_home(engine());
 }
 
 }  // namespace kiln::game

@@ -101,7 +101,7 @@ const BehaviourClass& mainmenueon::klass() {
     return c;
 }
 
-void mainmenueon::home() { go_home(engine(), "scene1"); }
+void mainmenueon::home() { go_home(engine()); }
 
 const BehaviourClass& privacybtn::klass() {
     static const BehaviourClass c = BehaviourClass::of<privacybtn>(

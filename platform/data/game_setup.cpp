@@ -32,7 +32,7 @@ bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameD
     if (game.apply_settings) game.apply_settings(engine);
 
     Engine::SceneSource from_catalogue = scene_source(setup.assets + "/scenes", registry);
-    start = options.scene;
+    start = options.scene.empty() ? game.start_scene : options.scene;
     if (!options.scene_file.empty()) {
         // A scene file run directly, for tests and designers: it plays as the catalogue scene "test".
         engine.add_scene("test", 99);

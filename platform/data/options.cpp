@@ -187,7 +187,7 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
     }
     if (out.demo) {
         // The demo plays its own chain from the start scene.
-        const char* other = !out.script.empty() ? "--script" : out.monkey ? "--monkey" : out.scene != "scene1" ? "--scene"
+        const char* other = !out.script.empty() ? "--script" : out.monkey ? "--monkey" : !out.scene.empty() ? "--scene"
                           : !out.scene_file.empty() ? "--scene-file" : out.seconds ? "--seconds" : nullptr;
         if (other) {
             error = std::string("option --demo: cannot be used with ") + other;

@@ -15,7 +15,7 @@ inline constexpr double kMaxSeconds = 3600;
 
 struct Options {
     bool headless = false;
-    std::string scene = "scene1";
+    std::string scene;  // empty: the game's start scene
     std::string script;                 // input script file; "-" is standard input
     std::optional<double> seconds;      // game seconds after the script (default 0 with a script, 10 without)
     std::optional<int> fps;             // fixed frames per game second; headless default 60

@@ -63,7 +63,7 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         player.add_snapshot("end");
     } else if (options.monkey > 0) {
         if (!script.commands.empty()) result = player.run(script, 0);
-        play::Monkey monkey(engine, player, trace, options.seed, start);
+        play::Monkey monkey(engine, player, trace, options.seed, start, game.loading_scene);
         play::MonkeySummary summary = monkey.run(options.monkey);
         std::cout << play::Monkey::describe(summary, options.seed) << "\n";
         if (!summary.failure.empty()) result.code = play::kExitMonkeyFailed;

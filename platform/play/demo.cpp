@@ -47,7 +47,7 @@ double resident_megabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-bool Demo::load(const std::string& assets_dir, const std::vector<std::string>& levels, std::string& error) {
+bool Demo::load(const std::string& assets_dir, const std::vector<GameLevel>& levels, std::string& error) {
     const std::string play_dir = assets_dir + "/play/";
     if (!read_part(play_dir + "demo/start.play", start_, error) || !read_part(play_dir + "demo/next.play", next_, error) ||
         !read_part(play_dir + "demo/retry.play", retry_, error))
@@ -55,11 +55,13 @@ bool Demo::load(const std::string& assets_dir, const std::vector<std::string>& l
     levels_.clear();
     missing_.clear();
     bool follows = true;
-    for (const std::string& name : levels) {
+    for (const GameLevel& entry : levels) {
+        const std::string& name = entry.scene;
+        const std::string script = assets_dir + "/" + entry.play_script;
         std::error_code ec;
         const char* lacks = nullptr;
         if (!std::filesystem::is_regular_file(assets_dir + "/scenes/" + name + ".json", ec)) lacks = "no scene file";
-        else if (!std::filesystem::is_regular_file(play_dir + name + ".play", ec)) lacks = "no play script";
+        else if (!std::filesystem::is_regular_file(script, ec)) lacks = "no play script";
         if (lacks) {
             if (levels_.empty() && missing_.empty()) {
                 error = "the demo cannot start: the first level, " + name + ", has " + lacks;
@@ -70,7 +72,7 @@ bool Demo::load(const std::string& assets_dir, const std::vector<std::string>& l
             continue;
         }
         Level level{name, {}, follows};
-        if (!load_script(play_dir + name + ".play", level.script, error)) return false;
+        if (!load_script(script, level.script, error)) return false;
         levels_.push_back(std::move(level));
         follows = true;
     }
@@ -78,7 +80,7 @@ bool Demo::load(const std::string& assets_dir, const std::vector<std::string>& l
         error = "the demo has no levels to play";
         return false;
     }
-    retry_there_ = levels_.back().name == levels.back();
+    retry_there_ = levels_.back().name == levels.back().scene;
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "platform/game_description.h"
 #include "platform/play/player.h"
 #include "platform/play/script.h"
 
@@ -57,7 +58,7 @@ public:
     // `levels` (in play order) that has both a scene file and a play script.
     // False with `error` when a shell script is bad, the first level is
     // missing (the menu's play leads there), or a level's script is bad.
-    bool load(const std::string& assets_dir, const std::vector<std::string>& levels, std::string& error);
+    bool load(const std::string& assets_dir, const std::vector<GameLevel>& levels, std::string& error);
 
     // A flag the backend sets when the person watching ends the demo (closes
     // the window): the demo then ends early without a failure.

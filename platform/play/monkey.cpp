@@ -11,9 +11,10 @@ constexpr double kStallSeconds = 60;
 
 }  // namespace
 
-Monkey::Monkey(Engine& engine, Player& player, TraceWriter& trace, std::uint64_t seed, std::string start_scene)
+Monkey::Monkey(Engine& engine, Player& player, TraceWriter& trace, std::uint64_t seed, std::string start_scene,
+               std::string loading_scene)
     : engine_(engine), player_(player), trace_(trace), random_(seed ^ 0x6d6f6e6b6579ull), seed_(seed),
-      start_(std::move(start_scene)) {
+      start_(std::move(start_scene)), loading_(std::move(loading_scene)) {
     sink_ = engine_.log().add_sink([this](const LogLine& l) {
         if (l.level != LogLevel::Error) return;
         ++summary_.error_lines[log_item_name(l.item)];
@@ -115,7 +116,7 @@ MonkeySummary Monkey::run(long long events) {
             go = true;
         } else if (!go) {
             summary_.failure = r.message.empty() ? "the run stopped" : r.message;
-        } else if (scene == "loading" && engine_.time() - entered > kStallSeconds) {
+        } else if (scene == loading_ && engine_.time() - entered > kStallSeconds) {
             summary_.failure = "the loading screen made no progress for 60 game seconds";
         }
         if (!summary_.failure.empty()) {

@@ -37,7 +37,8 @@ struct MonkeySummary {
 
 class Monkey {
 public:
-    Monkey(Engine& engine, Player& player, TraceWriter& trace, std::uint64_t seed, std::string start_scene);
+    Monkey(Engine& engine, Player& player, TraceWriter& trace, std::uint64_t seed, std::string start_scene,
+           std::string loading_scene);
     ~Monkey();
 
     // Plays `events` events, then returns what happened.
@@ -57,6 +58,7 @@ private:
     Random random_;
     std::uint64_t seed_;
     std::string start_;
+    std::string loading_;  // the loading screen, watched for a stall
     MonkeySummary summary_;
     std::string first_error_;
     int sink_ = -1;

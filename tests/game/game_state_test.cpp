@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/common/catalogue.h"
 #include "game/game.h"
 #include "game/shell/game_state.h"
 
@@ -43,7 +44,7 @@ TEST(Navigation, ThroughLoadingStoresTheTargetAndHomeLeavesTheSlotsAlone) {
     go_through_loading(e, "Scene3");
     EXPECT_FALSE(LoadingSlots::loading_bool) << "only play from the menu skips the interstitial";
 
-    go_home(e, "Scene1");
+    go_home(e);
     e.frame(1 / 60.f);
     EXPECT_EQ(e.scene().name, "scene1");
     EXPECT_EQ(LoadingSlots::SceneName, "Scene3");
@@ -56,6 +57,23 @@ TEST(Catalogue, LevelsHoldBuildIndices1To7AndLoadingComesAfter) {
     for (int n = 2; n <= 8; ++n) EXPECT_EQ(e.scene_info("Scene" + std::to_string(n))->index, n - 1);
     EXPECT_EQ(e.scene_info("scene1")->index, 0);
     EXPECT_GT(e.scene_info("loading")->index, 7);
+    EXPECT_EQ(e.catalogue().size(), catalogue::levels().size() + 2);
+}
+
+TEST(Catalogue, EachLevelLeadsToTheNextAndTheLastBackToTheFirst) {
+    const auto levels = catalogue::levels();
+    ASSERT_EQ(levels.size(), 7u);
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(std::string(levels[i].scene));
+        EXPECT_EQ(catalogue::level_at(levels[i].index), &levels[i]);
+        EXPECT_EQ(catalogue::level_scene(levels[i].index), levels[i].scene);
+        EXPECT_EQ(levels[i].play_script, "play/" + std::string(levels[i].scene) + ".play");
+        EXPECT_EQ(catalogue::next_level(levels[i].index).scene, levels[(i + 1) % levels.size()].scene);
+    }
+    for (int index : {0, 8, -1, 99}) {
+        EXPECT_EQ(catalogue::level_at(index), nullptr) << index;
+        EXPECT_EQ(catalogue::level_scene(index), "") << index;
+    }
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// The contact responder: its three rules, each ending the drag like an
-// accepted drop and calling the level controller's step by name.
+// The contact responder with the levels' contact rules, each ending the drag
+// like an accepted drop and calling a step of the loaded level.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include "game/interaction/collision.h"
 #include "game/interaction/drag.h"
+#include "game/levels/scene3/s3.h"
+#include "game/levels/scene4/s4.h"
+#include "game/levels/scene5/s5.h"
 #include "tests/game/interaction_test_support.h"
 
 namespace kiln::game::test {
@@ -11,9 +16,13 @@ namespace {
 
 class CollisionTest : public EngineFixture {
 protected:
+    // Loads the level's stand-in with the level's own contact rules.
     void level(const std::string& name) {
         clear_drag_rules();
         scene(name);
+        const std::map<std::string, std::vector<ContactRule> (*)()> contacts{
+            {"Scene3", scene3_contact_rules}, {"Scene4", scene4_contact_rules}, {"Scene5", scene5_contact_rules}};
+        register_drag_rules(e.level_index(), {.contact = contacts.at(name)()});
         receiver(name);
         e.create("btndownsound");
         for (int i = 1; i <= 14; ++i) e.create("random" + std::to_string(i)).add_audio();

@@ -1,5 +1,5 @@
 // The drag controller: the generic grab, follow and release, the latches, the
-// clamps, acceptance of a drop, and the per-level rule registry.
+// hold rules, acceptance of a drop, and the per-level rule registry.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -81,8 +81,9 @@ TEST_F(DragTest, GrabAndReleaseWithoutMovingNeverJumpsUnderTheFinger) {
     expect_near(obj->local_position(), {1, 1, 0.5f});
 }
 
-TEST_F(DragTest, ColorboxIsClampedAndItsOrderUntouched) {
-    SceneObject& box = sprite_object("colorbox", {5.08f, 0.5f, 0}, 9);
+TEST_F(DragTest, AHoldRuleKeepsTheObjectOnItsTrackAndKeepOrderLeavesItsOrder) {
+    register_drag_rules(1, {.hold = {on("handle", keep_in(5.08f, 5.08f, 0.24f, 0.9f, 0))}, .keep_order = {"handle"}});
+    SceneObject& box = sprite_object("handle", {5.08f, 0.5f, 0}, 9);
     dg& d = attach_dg(box);
     EXPECT_EQ(d.Sortorder, 0);
     mouse_down({5.08f, 0.5f, 0});
@@ -96,7 +97,8 @@ TEST_F(DragTest, ColorboxIsClampedAndItsOrderUntouched) {
     EXPECT_EQ(box.sprite()->order, 9);
 }
 
-TEST_F(DragTest, ToolIsClampedOnlyInLevelSix) {
+TEST_F(DragTest, HoldRulesHoldOnlyInTheirLevel) {
+    register_drag_rules(6, {.hold = {on("tool", keep_in(-2.43f, 0.14f, -1.35f, -0.42f))}});
     for (const char* level : {"Scene7", "Scene2"}) {
         SCOPED_TRACE(level);
         scene(level);

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/registry.h"
 #include "game/levels/level.h"
@@ -78,5 +79,8 @@ private:
 
 // Registers `s3` for scene files.
 void register_scene3(BehaviourRegistry& registry);
+
+// The level's contact rules: its trigger responder's answers.
+std::vector<ContactRule> scene3_contact_rules();
 
 }  // namespace kiln::game

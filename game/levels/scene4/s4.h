@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/registry.h"
 #include "game/levels/level.h"
@@ -61,5 +62,8 @@ private:
 
 // Registers `s4` for scene files.
 void register_scene4(BehaviourRegistry& registry);
+
+// The level's contact rules: its trigger responder's answers.
+std::vector<ContactRule> scene4_contact_rules();
 
 }  // namespace kiln::game

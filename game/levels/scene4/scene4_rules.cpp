@@ -1,11 +1,13 @@
 // The drag rules of "Scene4": arrows while the scoop or the handle is held,
 // the heap that fills the empty scoop, and the shaping, in which every
 // movement of the handle "colorbox" works the clay a little further through
-// its six stages. The handle's up-and-down constraint is the drag
-// controller's own.
+// its six stages, on the track the handle keeps to, at the order it keeps.
+// The scoop's drop in the wheel is a contact, recognised by its trigger
+// responder.
 #include <array>
 #include <string_view>
 
+#include "game/interaction/collision.h"
 #include "game/interaction/drag.h"
 #include "game/levels/scene4/s4.h"
 #include "game/shell/game_state.h"
@@ -69,7 +71,24 @@ void shape_clay(dg& d) {
     }
 }
 
+// The filled scoop touches the wheel's spot "col": it tips its clay in.
+void scoop_on_wheel(CollisionScript& c, SceneObject& col) {
+    SceneObject& own = c.object();
+    c.set_order("obj", 3);
+    c.set_order("objfront", 4);
+    c.end_drag();
+    if (BoxCollider* b = col.collider()) b->enabled = false;
+    own.set_local_scale({1, 1, 0});
+    if (Sprite* s = own.sprite()) s->order = 3;
+    c.random_voice();
+    c.hide("Arrow2");
+    own.set_local_position({7.39f, 0.5410489f, 0});
+    c.level_step("objectmove");
+}
+
 }  // namespace
+
+std::vector<ContactRule> scene4_contact_rules() { return {{.own = "obj", .other = "col", .action = scoop_on_wheel}}; }
 
 DragRules s4::make_drag_rules() const {
     const DragZone heap = in_rect(-3.7f, 0.93f, -3.05f, -1.03f);
@@ -78,6 +97,8 @@ DragRules s4::make_drag_rules() const {
             on("obj", all({show_marker("Arrow1"), order("objfront", 51), show_marker("Arrow2")})),
             on("colorbox", hide_marker("Arrow4")),
         },
+        // The handle runs up and down its slot only.
+        .hold = {on("colorbox", keep_in(5.08f, 5.08f, 0.24f, 0.9f, 0))},
         .drop = {
             // The heap takes only an empty scoop.
             on("obj", when([heap](const dg& d) { return !GameManager::Instance().a1 && heap(d); }, fill_scoop)),
@@ -88,6 +109,8 @@ DragRules s4::make_drag_rules() const {
             on("obj", all({hide_marker("Arrow1"), hide_marker("Arrow2"), order("objfront", 6)})),
             on("colorbox", show_marker("Arrow4")),
         },
+        .contact = scene4_contact_rules(),
+        .keep_order = {"colorbox"},
     };
 }
 

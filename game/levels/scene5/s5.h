@@ -20,6 +20,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/registry.h"
 #include "game/levels/level.h"
@@ -82,5 +83,8 @@ private:
 
 // Registers `s5` for scene files.
 void register_scene5(BehaviourRegistry& registry);
+
+// The level's contact rules: its trigger responder's answers.
+std::vector<ContactRule> scene5_contact_rules();
 
 }  // namespace kiln::game

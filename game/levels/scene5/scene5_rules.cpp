@@ -7,6 +7,7 @@
 // by the trigger responder.
 #include <string>
 
+#include "game/interaction/collision.h"
 #include "game/interaction/drag.h"
 #include "game/levels/scene5/s5.h"
 
@@ -40,11 +41,27 @@ DragAction into_bin() {
         d.hide("Arrow4");
         d.end_drag();
         d.object().set_local_position({-3.987611f, 1.285917f, 0});
-        d.send(level_scene_name(d.level()), "garbageout", std::string_view(name));
+        d.level_step("garbageout", name);
     });
 }
 
+// The hammer touches the test spot: it stays there, and the product is tested.
+void hammer_on_spot(CollisionScript& c, SceneObject&) {
+    SceneObject& own = c.object();
+    c.end_drag();
+    if (BoxCollider* b = c.find("checkcol").collider()) b->enabled = false;
+    own.set_local_scale({1, 1, 0});
+    c.random_voice();
+    c.hide("Arrow6");
+    own.set_local_position({0.4832938f, 0.7499241f, 0});
+    c.level_step("checkobject");
+}
+
 }  // namespace
+
+std::vector<ContactRule> scene5_contact_rules() {
+    return {{.own = "hammer", .other = "checkcol", .action = hammer_on_spot}};
+}
 
 DragRules s5::make_drag_rules() const {
     const std::vector<std::string> parts{"item1", "item2", "item3"}, bin{"item4", "hint3"};
@@ -65,6 +82,7 @@ DragRules s5::make_drag_rules() const {
             on_any(parts, hide_marker("Arrow2")),
             on("hammer", hide_marker("Arrow6")),
         },
+        .contact = scene5_contact_rules(),
     };
 }
 

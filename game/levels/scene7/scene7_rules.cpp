@@ -46,6 +46,8 @@ DragRules s7::make_drag_rules() const {
             on_any(three("item"), show_marker("Arrow1")),
             on_any(three("changehint"), show_marker("Arrow7")),
         },
+        // The tool keeps to the working area.
+        .hold = {on("tool", keep_in(-2.43f, 0.14f, -1.35f, -0.42f))},
         .drop = {
             // Over the trough.
             on("bowl", when(in_rect(-3.46f, 0.56f, -2.52f, 0.48f),

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/engine.h"
+#include "game/common/catalogue.h"
 #include "game/effects/attention.h"
 #include "game/effects/decor.h"
 #include "game/interaction/touch_button.h"
@@ -238,11 +239,11 @@ void s8::beltstop2() { stop_belt("belt2", kBelt2First, kBelt2Last); }
 
 // --- The final buttons ---------------------------------------------------------------------
 
-// Straight to the start menu; the catalogue matches "Scene1" to "scene1".
-void s8::home() { go_home(engine(), "Scene1"); }
+// Straight to the start menu.
+void s8::home() { go_home(engine()); }
 
 // The chain again from the first level, through the loading screen and its ad.
-void s8::retry() { go_through_loading(engine(), "Scene2"); }
+void s8::retry() { go_through_loading(engine(), catalogue::next_level(engine().level_index()).scene); }
 
 void s8::rateus() {}
 
