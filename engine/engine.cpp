@@ -633,12 +633,67 @@ Vec2 Engine::world_to_screen(Vec3 world) const {
     return {((world.x - c.x) / (2 * hw) + 0.5f) * kScreenWidth, (0.5f - (world.y - c.y) / (2 * hh)) * kScreenHeight};
 }
 
-bool Engine::collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) const {
+namespace {
+
+// Whether the object or any of its parents is turned about z.
+bool turned(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->local_rotation().z != 0) return true;
+    return false;
+}
+
+}  // namespace
+
+bool Engine::collider_box(const SceneObject& o, ColliderBox& box) const {
     const BoxCollider* c = o.collider();
     if (!c) return false;
-    center = o.to_world(c->center);
-    Vec3 s = mul(c->size, o.lossy_scale());
-    half = {std::fabs(s.x) / 2, std::fabs(s.y) / 2, std::fabs(s.z) / 2};
+    box.center = o.to_world(c->center);
+    const Vec3 s = mul(c->size, o.lossy_scale());
+    box.half_z = std::fabs(s.z) / 2;
+    box.upright = !turned(o);
+    if (box.upright) {
+        box.ax = {std::fabs(s.x) / 2, 0, 0};
+        box.ay = {0, std::fabs(s.y) / 2, 0};
+    } else {
+        box.ax = o.to_world(c->center + Vec3{c->size.x / 2, 0, 0}) - box.center;
+        box.ay = o.to_world(c->center + Vec3{0, c->size.y / 2, 0}) - box.center;
+        box.ax.z = box.ay.z = 0;
+    }
+    return true;
+}
+
+bool Engine::collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) const {
+    ColliderBox b;
+    if (!collider_box(o, b)) return false;
+    center = b.center;
+    half = {std::fabs(b.ax.x) + std::fabs(b.ay.x), std::fabs(b.ax.y) + std::fabs(b.ay.y), b.half_z};
+    return true;
+}
+
+bool Engine::ColliderBox::contains(Vec2 p) const {
+    if (upright)
+        return p.x > center.x - ax.x && p.x < center.x + ax.x && p.y > center.y - ay.y && p.y < center.y + ay.y;
+    const float dx = p.x - center.x, dy = p.y - center.y;
+    // The point in the box's own axes: solve p - c = a * ax + b * ay.
+    const float det = ax.x * ay.y - ax.y * ay.x;
+    if (det == 0) return false;  // scaled flat: nothing to press
+    const float a = (dx * ay.y - dy * ay.x) / det, b = (ax.x * dy - ax.y * dx) / det;
+    return std::fabs(a) < 1 && std::fabs(b) < 1;
+}
+
+bool Engine::ColliderBox::overlaps(const ColliderBox& o) const {
+    const float dx = o.center.x - center.x, dy = o.center.y - center.y;
+    if (upright && o.upright) return std::fabs(dx) < ax.x + o.ax.x && std::fabs(dy) < ay.y + o.ay.y;
+    // Separating axes: the normals of the four edge directions.
+    const Vec3 edges[] = {ax, ay, o.ax, o.ay};
+    for (const Vec3& e : edges) {
+        const float nx = -e.y, ny = e.x;
+        if (nx == 0 && ny == 0) continue;
+        const auto reach = [&](const ColliderBox& b) {
+            return std::fabs(b.ax.x * nx + b.ax.y * ny) + std::fabs(b.ay.x * nx + b.ay.y * ny);
+        };
+        if (std::fabs(dx * nx + dy * ny) >= reach(*this) + reach(o)) return false;
+    }
     return true;
 }
 
@@ -657,12 +712,10 @@ Engine::Ray Engine::ray(Vec2 screen, const SceneObject* camera) const {
 std::optional<float> Engine::hit_distance(const Ray& r, const SceneObject& o) const {
     const BoxCollider* c = o.collider();
     if (!c || !c->enabled || o.destroyed || !o.active_in_hierarchy()) return std::nullopt;
-    Vec3 center, half;
-    collider_bounds(o, center, half);
-    const Vec3& p = r.point;
-    if (p.x <= center.x - half.x || p.x >= center.x + half.x || p.y <= center.y - half.y || p.y >= center.y + half.y)
-        return std::nullopt;
-    float d = (center.z - half.z) - r.origin.z;
+    ColliderBox box;
+    collider_box(o, box);
+    if (!box.contains({r.point.x, r.point.y})) return std::nullopt;
+    float d = (box.center.z - box.half_z) - r.origin.z;
     if (d < 0) return std::nullopt;  // behind the camera
     return d;
 }
@@ -769,7 +822,8 @@ void Engine::run_contacts() {
     // Every live collider's bounds, once, in scene order.
     struct Box {
         SceneObject* o;
-        Vec3 c, h;
+        Vec3 c, h;  // the box's upright bounds, for the sweep
+        ColliderBox shape;
         bool trigger;
     };
     std::vector<Box> boxes;
@@ -777,7 +831,8 @@ void Engine::run_contacts() {
     for (const auto& o : objects_) {
         const BoxCollider* c = o->collider();
         if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
-        Box b{o.get(), {}, {}, c->trigger};
+        Box b{o.get(), {}, {}, {}, c->trigger};
+        collider_box(*o, b.shape);
         collider_bounds(*o, b.c, b.h);
         boxes.push_back(b);
         any_trigger = any_trigger || c->trigger;
@@ -813,7 +868,7 @@ void Engine::run_contacts() {
         for (std::size_t j : open) {
             const Box& a = boxes[j];
             if (!a.trigger && !b.trigger) continue;
-            if (std::fabs(a.c.x - b.c.x) >= a.h.x + b.h.x || std::fabs(a.c.y - b.c.y) >= a.h.y + b.h.y) continue;
+            if (!a.shape.overlaps(b.shape)) continue;
             std::size_t t = a.trigger && (!b.trigger || j < i) ? j : i;
             std::size_t o = t == j ? i : j;
             ObjectId ti = boxes[t].o->id(), oi = boxes[o].o->id();

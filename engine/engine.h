@@ -239,7 +239,18 @@ public:
     // Whether any collider but `except`'s lies on the ray nearer than `distance`.
     bool ray_hits_nearer(Vec2 screen, float distance, const SceneObject& except,
                          const SceneObject* camera = nullptr) const;
-    // World-space rectangle of a collider: centre and half extents.
+    // A collider as it stands in the world, turned and scaled with its object:
+    // its centre, and its half axes (the local x and y half sizes carried into
+    // world space), which for an upright box are (hx, 0) and (0, hy).
+    struct ColliderBox {
+        Vec3 center{}, ax{}, ay{};
+        float half_z = 0;
+        bool upright = true;
+        bool contains(Vec2 world_point) const;   // in x and y, edges excluded
+        bool overlaps(const ColliderBox& other) const;
+    };
+    bool collider_box(const SceneObject& o, ColliderBox& box) const;
+    // The upright world rectangle around a collider: centre and half extents.
     bool collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) const;
 
     // --- Input and time

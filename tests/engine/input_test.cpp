@@ -246,5 +246,68 @@ TEST_F(InputTest, TwoTriggersMakeOneContact) {
     EXPECT_EQ(events, (std::vector<std::string>{"contact p q", "contact q p"}));
 }
 
+// A press lands on a collider as it stands on screen: a long thin box turned
+// by 90 degrees is tall, not wide; a turned parent carries its child's box,
+// and a box scaled flat takes no press.
+TEST_F(InputTest, APressSeesTheColliderTurnedAndScaled) {
+    struct Case {
+        const char* name;
+        Vec3 press;
+        bool hits;
+    };
+    SceneObject& bar = box("bar", {0, 0, 0});
+    bar.collider()->size = {4, 0.5f, 0.2f};
+    bar.set_local_rotation({0, 0, 90});
+    const Case cases[] = {
+        {"along the turned bar", {0, 1.8f, 0}, true},
+        {"where the bar would lie unturned", {1.8f, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        touch(screen(c.press), TouchPhase::Began);
+        touch(screen(c.press), TouchPhase::Ended);
+        EXPECT_EQ(count("grab bar"), c.hits ? 1 : 0);
+    }
+
+    // A parent turned by 45 degrees and scaled by 2 carries the child's box.
+    SceneObject& arm = engine.create("arm");
+    arm.set_position({0, -3, 0});
+    arm.set_local_rotation({0, 0, 45});
+    arm.set_local_scale({2, 2, 1});
+    bar.set_parent(&arm);
+    bar.set_local_position({0, 0, 0});
+    bar.set_local_rotation({0, 0, 0});
+    events.clear();
+    touch(screen({2.5f, -0.5f, 0}), TouchPhase::Began);  // 3.5 along the arm's axis
+    touch(screen({2.5f, -0.5f, 0}), TouchPhase::Ended);
+    EXPECT_EQ(count("grab bar"), 1);
+    events.clear();
+    touch(screen({2.5f, -3, 0}), TouchPhase::Began);  // inside the upright box around it, off the bar
+    touch(screen({2.5f, -3, 0}), TouchPhase::Ended);
+    EXPECT_EQ(count("grab bar"), 0);
+
+    bar.set_local_scale({1, 0, 1});
+    events.clear();
+    touch(screen({0, -3, 0}), TouchPhase::Began);
+    touch(screen({0, -3, 0}), TouchPhase::Ended);
+    EXPECT_EQ(count("grab bar"), 0);
+}
+
+// Contacts see turned boxes too: a turned bar reaches a zone that its upright
+// shape would miss, and a zone in the corner of its upright bounds is missed.
+TEST_F(InputTest, ContactsSeeTurnedBoxes) {
+    SceneObject& bar = box("bar", {0, 0, 0});
+    bar.collider()->size = {4, 0.2f, 0.2f};
+    bar.set_local_rotation({0, 0, 45});
+    box("diagonal", {1.3f, 1.3f, 0}, true);
+    SceneObject& corner = box("corner", {-1.6f, 1.6f, 0}, true);
+    corner.collider()->size = {0.4f, 0.4f, 0.2f};
+    engine.frame(1 / 60.f);
+    engine.frame(1 / 60.f);
+    EXPECT_EQ(count("contact diagonal bar"), 1);
+    EXPECT_EQ(count("contact corner bar"), 0);
+}
+
 }  // namespace
 }  // namespace kiln
