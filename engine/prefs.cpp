@@ -3,6 +3,7 @@
 //   ConsentSet=1
 #include "engine/prefs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -44,7 +45,7 @@ bool parse_int(std::string_view s, int& out) {
 }
 }  // namespace
 
-Prefs::Prefs(std::string path, Log* log) : path_(std::move(path)), log_(log) { load(); }
+Prefs::Prefs(std::string path, Log* log, PrefsCopy* copy) : path_(std::move(path)), log_(log), copy_(copy) { load(); }
 
 std::optional<std::string> Prefs::unusable(const std::string& path) {
     struct stat st {};
@@ -61,24 +62,40 @@ std::optional<std::string> Prefs::unusable(const std::string& path) {
 
 void Prefs::refuse(const std::string& why) {
     refused_ = why;
+    not_kept_ = "the store " + why;
     if (log_)
         log_->error(LogItem::DamagedPrefs, "prefs file " + path_ + " " + why +
                                                "; it is left as it is, and nothing will be saved this run");
 }
 
 void Prefs::load() {
-    if (auto why = unusable(path_)) return refuse(*why);
+    if (copy_) copy_->bring_in(path_);
+    Values read;
+    bool damaged = false;
+    if (read_file(read, damaged)) values_ = std::move(read);
+    loaded_ = true;
+}
+
+bool Prefs::read_file(Values& out, bool& damaged) {
+    out.clear();
+    damaged = false;
+    if (auto why = unusable(path_)) {
+        refuse(*why);
+        return false;
+    }
     // Opened without blocking, and checked again once open, so that nothing
     // but a regular file (no pipe or device swapped in meanwhile) is read.
     int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;  // a first run: empty
-        return refuse("cannot be read: " + std::string(std::strerror(errno)));
+        if (errno == ENOENT || errno == ENOTDIR) return true;  // a first run: empty
+        refuse("cannot be read: " + std::string(std::strerror(errno)));
+        return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return refuse("is not a regular file");
+        refuse("is not a regular file");
+        return false;
     }
     std::string text;
     std::string problem;
@@ -92,7 +109,8 @@ void Prefs::load() {
             if (r < 0) {
                 std::string why = std::strerror(errno);
                 ::close(fd);
-                return refuse("cannot be read: " + why);
+                refuse("cannot be read: " + why);
+                return false;
             }
             if (r == 0) break;
             text.append(buf, static_cast<std::size_t>(r));
@@ -104,7 +122,13 @@ void Prefs::load() {
     }
     ::close(fd);
 
-    std::map<std::string, int, std::less<>> read;
+    Values read;
+    // A NUL byte is damage like any other: no editor writes one, and a crash
+    // mid-write can leave a block of them.
+    if (problem.empty())
+        if (auto nul = text.find('\0'); nul != std::string::npos)
+            problem = "a NUL byte at line " +
+                      std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n'));
     // A byte-order mark and CRLF line ends come from editors, not from damage.
     if (problem.empty() && text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     std::istringstream lines(text);
@@ -130,19 +154,25 @@ void Prefs::load() {
     }
     if (problem.empty() && n == 0) problem = "the file is empty";
     if (problem.empty()) {
-        values_ = std::move(read);
-        return;
+        out = std::move(read);
+        return true;
     }
     // Keep the damaged file for inspection; the next save writes a fresh one.
     std::error_code ec;
     std::string aside = path_ + ".damaged";
     for (int i = 1; fs::exists(aside, ec) || fs::is_symlink(aside, ec); ++i)
         aside = path_ + ".damaged." + std::to_string(i);
-    if (std::rename(path_.c_str(), aside.c_str()) != 0)
-        return refuse("is damaged (" + problem + ") and could not be moved aside (" + std::strerror(errno) + ")");
+    if (std::rename(path_.c_str(), aside.c_str()) != 0) {
+        refuse("is damaged (" + problem + ") and could not be moved aside (" + std::strerror(errno) + ")");
+        return false;
+    }
+    damaged = true;
     if (log_)
-        log_->error(LogItem::DamagedPrefs, "prefs file " + path_ + " is damaged (" + problem +
-                                               "); starting empty, old file kept as " + aside);
+        log_->error(LogItem::DamagedPrefs, "prefs file " + path_ + " is damaged (" + problem + "); " +
+                                               (loaded_ ? "writing what this run holds" : "starting empty") +
+                                               ", old file kept as " + aside);
+    if (copy_) copy_->set_aside(aside);
+    return true;
 }
 
 int Prefs::get_int(std::string_view key, int fallback) const {
@@ -163,11 +193,15 @@ void Prefs::set_int(std::string_view key, int value) {
         return;
     }
     values_[std::string(key)] = value;
+    changed_.insert(std::string(key));
     if (on_set) on_set(std::string(key), value);
 }
 
 bool Prefs::save() {
-    if (path_.empty()) return true;
+    if (path_.empty()) {
+        changed_.clear();
+        return true;
+    }
     if (refused_) {
         if (log_) log_->error(LogItem::PrefsWrite, "prefs not saved: " + path_ + " " + *refused_);
         return false;
@@ -175,9 +209,6 @@ bool Prefs::save() {
     std::error_code ec;
     fs::path p(path_);
     if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
-    std::string body(kHeader);
-    body += '\n';
-    for (auto& [k, v] : values_) body += k + "=" + std::to_string(v) + "\n";
 
     std::string why;
     auto fail = [&](const std::string& what) {
@@ -194,6 +225,28 @@ bool Prefs::save() {
     // Only the lock holder writes, so any temporary file still here is what a
     // writer killed mid-write left behind.
     if (ok) remove_stale_temporaries();
+    // What another running game saved meanwhile stays; this run's own changes
+    // go over it.
+    Values merged;
+    bool damaged = false;
+    if (ok && copy_) copy_->bring_in(path_);
+    if (ok && !read_file(merged, damaged)) {
+        ok = false;
+        why = *refused_;
+    }
+    if (damaged) merged = values_;  // damaged meanwhile: what this run read and set is the best left
+    for (const auto& k : changed_) {
+        if (!ok) break;
+        if (merged.size() >= kMaxKeys && !merged.contains(k)) {
+            if (log_) log_->error(LogItem::PrefsWrite, "prefs key \"" + k + "\" not kept: the store holds " +
+                                                           std::to_string(kMaxKeys) + " keys already");
+            continue;
+        }
+        merged[k] = values_.at(k);
+    }
+    std::string body(kHeader);
+    body += '\n';
+    for (auto& [k, v] : merged) body += k + "=" + std::to_string(v) + "\n";
     std::string tmp = path_ + ".tmp.XXXXXX";
     int fd = ok ? ::mkstemp(tmp.data()) : -1;
     if (ok && fd < 0) ok = fail("cannot create a temporary file");
@@ -218,8 +271,23 @@ bool Prefs::save() {
         }
     }
     if (lock >= 0) ::close(lock);  // releases the lock
-    if (!ok && log_) log_->error(LogItem::PrefsWrite, "could not write prefs file " + path_ + ": " + why);
-    return ok;
+    if (!ok) {
+        if (log_) log_->error(LogItem::PrefsWrite, "could not write prefs file " + path_ + ": " + why);
+        not_kept_ = why;
+        return false;
+    }
+    values_ = std::move(merged);
+    if (copy_) {
+        if (auto lost = copy_->keep(path_)) {
+            // This run's changes stay marked, so that a later save tries them again.
+            if (log_) log_->error(LogItem::PrefsWrite, "prefs not kept: " + *lost);
+            not_kept_ = *lost;
+            return false;
+        }
+    }
+    changed_.clear();
+    not_kept_.reset();
+    return true;
 }
 
 void Prefs::remove_stale_temporaries() const {

@@ -79,6 +79,8 @@ TEST_F(PrefsFile, ADamagedFileReadsEmptyLogsOnceAndIsKeptAside) {
         "kiln-prefs 1\nConsentSet=99999999999\n",  // out of range
         "kiln-prefs 1\n=3\n",                // no key
         std::string("kiln-prefs 1\nA=1\0\0\0", 20),  // binary junk
+        std::string("kiln-prefs 1\nA=1\n\0B=2\n", 22),  // a NUL where a line starts
+        std::string("kiln-prefs 1\nA=1\n\0", 18),  // a NUL at the end
     };
     for (const auto& text : damaged) {
         fs::remove_all(dir);
@@ -263,6 +265,74 @@ TEST_F(PrefsFile, TwoGamesWritingAtOnceNeverTearTheStore) {
     EXPECT_EQ(torn, 0) << "of " << reads << " reads";
     for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Two games running at once, each changing its own keys while the other
+// saves: every key keeps the last value its own game gave it.
+TEST_F(PrefsFile, TwoGamesEachChangingTheirOwnKeysLoseNothing) {
+    constexpr int kRounds = 200;
+    constexpr int kKeysEach = 3;
+    std::vector<pid_t> games;
+    for (int g = 0; g < 2; ++g) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            Prefs p(path, nullptr);
+            for (int round = 1; round <= kRounds; ++round) {
+                p.set_int("game" + std::to_string(g) + "key" + std::to_string(round % kKeysEach), round);
+                if (!p.save()) ::_exit(1);
+                // Its own keys written so far are all still there.
+                for (int k = 0; k < kKeysEach; ++k)
+                    if (round >= (k == 0 ? kKeysEach : k) &&
+                        p.get_int("game" + std::to_string(g) + "key" + std::to_string(k), -1) == -1)
+                        ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        games.push_back(pid);
+    }
+    for (pid_t pid : games) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "game " << pid << " status " << status;
+    }
+    Prefs after(path, &log);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(after.all().size(), 2u * kKeysEach);
+    for (int g = 0; g < 2; ++g)
+        for (int k = 0; k < kKeysEach; ++k) {
+            const int last = kRounds - (kRounds - k) % kKeysEach;  // the last round that wrote key k
+            EXPECT_EQ(after.get_int("game" + std::to_string(g) + "key" + std::to_string(k), -1), last)
+                << "game " << g << " key " << k;
+        }
+}
+
+// Last writer wins a key, not the file: a key this run did not touch since
+// its last save is never written back with an old value.
+TEST_F(PrefsFile, ASaveWritesBackOnlyTheKeysThisRunChanged) {
+    Prefs a(path, &log), b(path, &log);
+    a.set_int("Language", 1);
+    ASSERT_TRUE(a.save());
+    b.set_int("Language", 2);
+    b.set_int("MusicOn", 0);
+    ASSERT_TRUE(b.save());
+    a.set_int("ConsentSet", 1);
+    ASSERT_TRUE(a.save());
+    EXPECT_EQ(a.get_int("Language"), 2) << "a save brings in what the other copy saved";
+    EXPECT_EQ(a.get_int("MusicOn"), 0);
+    Prefs after(path, &log);
+    EXPECT_EQ(after.all(), (std::map<std::string, int, std::less<>>{{"ConsentSet", 1}, {"Language", 2}, {"MusicOn", 0}}));
+    EXPECT_TRUE(lines.empty());
+
+    // Damaged meanwhile: kept aside, and what this run holds is written.
+    write("kiln-prefs 1\nLanguage=oops\n");
+    a.set_int("VoiceOn", 0);
+    ASSERT_TRUE(a.save());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].item, LogItem::DamagedPrefs);
+    EXPECT_TRUE(fs::exists(path + ".damaged"));
+    Prefs again(path, &log);
+    EXPECT_EQ(again.all(),
+              (std::map<std::string, int, std::less<>>{{"ConsentSet", 1}, {"Language", 2}, {"MusicOn", 0}, {"VoiceOn", 0}}));
 }
 
 // A game killed at any point of a write leaves every key with its old value
