@@ -115,9 +115,10 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     window.network = options.network;
 
     engine.random().reseed(options.seed);
-    // The demo plays a first start: unless told otherwise its store is an empty
-    // one in memory, and the player's own store is left alone.
-    if (!options.demo || !options.prefs.empty())
+    // A scripted run (a script or the demo) plays as a headless run does: unless
+    // --prefs names a store, from an empty one in memory, and the player's own
+    // store is left alone.
+    if (!scripted || !options.prefs.empty())
         engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
     std::string start;
     if (!data::prepare_game(engine, registry, game, options,
