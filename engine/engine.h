@@ -46,6 +46,10 @@ class AdClient;
 inline constexpr std::string_view kCameraName = "Camera";
 // The logical screen that input positions refer to (16:9 landscape).
 inline constexpr float kScreenWidth = 1280, kScreenHeight = 720;
+// The nearest point of the logical screen: a finger never touches beyond its
+// edges, so every input that names a point (the window's, the page's, a
+// script's, the monkey's) goes through this.
+inline Vec2 clamp_to_screen(Vec2 p) { return {clampf(p.x, 0, kScreenWidth), clampf(p.y, 0, kScreenHeight)}; }
 
 // Thrown by Behaviour::find when the scene lacks the object; the engine stops
 // the running step there and logs one error line.

@@ -25,9 +25,14 @@ Monkey::Monkey(Engine& engine, Player& player, TraceWriter& trace, std::uint64_t
 Monkey::~Monkey() { engine_.log().remove_sink(sink_); }
 
 Place Monkey::anywhere() {
-    Vec2 screen{random_.range(0.0f, kScreenWidth), random_.range(0.0f, kScreenHeight)};
-    Vec3 w = engine_.screen_to_world(screen, 0);
-    return Place{{}, w.x, w.y};
+    return on_screen(engine_.screen_to_world({random_.range(0.0f, kScreenWidth), random_.range(0.0f, kScreenHeight)}, 0));
+}
+
+// The world point a finger would touch aiming at `w`: the nearest on the
+// screen, as the window and the page clamp every touch.
+Place Monkey::on_screen(Vec3 w) const {
+    Vec3 on = engine_.screen_to_world(clamp_to_screen(engine_.world_to_screen(w)), w.z);
+    return Place{{}, on.x, on.y};
 }
 
 Place Monkey::touchable_or_anywhere(bool prefer_touchable) {
@@ -43,7 +48,7 @@ Place Monkey::touchable_or_anywhere(bool prefer_touchable) {
             const SceneObject* o = touchable[static_cast<std::size_t>(random_.range(0, static_cast<int>(touchable.size()) - 1))];
             Vec3 p = o->position();
             float dx = random_.range(-0.15f, 0.15f), dy = random_.range(-0.15f, 0.15f);
-            return Place{{}, p.x + dx, p.y + dy};
+            return on_screen({p.x + dx, p.y + dy, 0});
         }
     }
     return anywhere();

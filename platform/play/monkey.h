@@ -51,6 +51,7 @@ private:
     Command next_event();
     Place touchable_or_anywhere(bool prefer_touchable);
     Place anywhere();
+    Place on_screen(Vec3 world) const;
 
     Engine& engine_;
     Player& player_;

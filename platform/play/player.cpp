@@ -1,6 +1,7 @@
 #include "platform/play/player.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace kiln::play {
@@ -63,6 +64,29 @@ SceneObject* Player::object_for(const std::string& name, const Command& c, RunRe
     return o;
 }
 
+namespace {
+
+// How a script names a place and the command that goes there: "press 3.1 9.5",
+// "drag @obj", "drag to @truck".
+std::string place_words(const Command& c, const Place& p) {
+    std::ostringstream out;
+    switch (c.op) {
+        case Op::Press: out << "press "; break;
+        case Op::Move: out << "move "; break;
+        case Op::Tap: out << "tap "; break;
+        case Op::Drag: out << (&p == &c.to ? "drag to " : "drag "); break;
+        default: break;
+    }
+    if (p.object.empty()) out << p.x << " " << p.y;
+    else out << "@" << p.object;
+    return out.str();
+}
+
+}  // namespace
+
+// A finger touches only the screen: a point beyond its edges (by more than
+// rounding) is the script's mistake, never a touch on something parked out of
+// view. Points on the edge are put exactly on it, as the window puts them.
 bool Player::resolve(const Place& p, const Script&, const Command& c, Vec2& screen, RunResult& result) {
     Vec3 world{p.x, p.y, 0};
     if (!p.object.empty()) {
@@ -71,6 +95,16 @@ bool Player::resolve(const Place& p, const Script&, const Command& c, Vec2& scre
         world = o->position();
     }
     screen = engine_.world_to_screen(world);
+    const Vec2 on = clamp_to_screen(screen);
+    constexpr float kEdge = 0.01f;  // logical pixels
+    if (!(std::fabs(on.x - screen.x) <= kEdge && std::fabs(on.y - screen.y) <= kEdge)) {
+        std::ostringstream where;
+        where << place_words(c, p) << " is outside the screen";
+        if (!p.object.empty()) where << " (at " << world.x << " " << world.y << ")";
+        fail(c, kExitUsage, where.str(), result);
+        return false;
+    }
+    screen = on;
     return true;
 }
 

@@ -17,7 +17,7 @@ Letterbox letterbox_for(float window_w, float window_h) {
 
 Vec2 window_to_logical(const Letterbox& box, float wx, float wy) {
     float s = box.scale > 0 ? box.scale : 1;
-    return {clampf((wx - box.x) / s, 0, kScreenWidth), clampf((wy - box.y) / s, 0, kScreenHeight)};
+    return clamp_to_screen({(wx - box.x) / s, (wy - box.y) / s});
 }
 
 }  // namespace kiln::screen

@@ -36,6 +36,12 @@ expect 2 's.play:3: unknown ease "bouncy"'      $'# c\n\ntween block move x=1 ea
 expect 2 's.play:1: .*unterminated'             'until log "Ads'          --scene-file "$scene"
 expect 2 's.play:1: no object named "ghost"'    'press @ghost'            --scene-file "$scene"
 expect 2 's.play:2: release: no finger is down' $'tap 0 0\nrelease'       --scene-file "$scene"
+# A finger touches only the screen: a point beyond its edges stops the script
+# at that line; one on the edge is a touch.
+expect 2 's.play:2: press 3.1 9.5 is outside the screen' $'wait 0.1\npress 3.1 9.5' --scene-file "$scene"
+expect 2 's.play:1: drag to -20 0 is outside the screen' 'drag @block -20 0'       --scene-file "$scene"
+expect 2 's.play:2: tap @far is outside the screen \(at 30 0\)' $'spawn far 30 0 0\ntap @far' --scene-file "$scene"
+expect 0 ''                                     $'press 0 5\nmove 0 -5\nrelease' --scene-file "$scene"
 expect 3 's.play:2: timed out after 0.5 s waiting for step "never"' \
          $'wait 0.1\nuntil step never 0.5'                                 --scene-file "$scene"
 expect 3 's.play:1: timed out after 60 s waiting for scene "Scene5"' \

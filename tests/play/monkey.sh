@@ -35,6 +35,23 @@ if [[ $code != 6 ]] || ! grep -qE 'FAILED at event [0-9]+ \(replay: --monkey [0-
   fail=1
 fi
 
+# No finger reaches beyond the screen's edges, and the monkey's never does:
+# a button parked just outside (its collider wholly beyond the right edge, at
+# x 8.89) beside one that stands on the edge is never pressed.
+cat >"$tmp/parked.json" <<'JSON'
+{"scene": "Parked", "objects": [
+  {"name": "Camera", "position": [0, 0, -10], "camera": {"halfHeight": 5}},
+  {"name": "target"},
+  {"name": "edge", "position": [8.85, 0, 0], "collider": {"size": [0.1, 0.1, 0.2]}},
+  {"name": "parked", "position": [9.0, 0, 0], "collider": {"size": [0.1, 3, 0.2]},
+   "behaviours": [{"type": "TouchButton", "fields": {"targetObject": "target", "TouchUp": "nosuchstep", "targetScale": 1}}]}
+]}
+JSON
+if ! out=$("$kiln" --headless --monkey 2000 --seed 4 --scene-file "$tmp/parked.json" 2>&1); then
+  echo "FAIL: the monkey pressed a button beyond the screen's edge: $out" >&2
+  fail=1
+fi
+
 # The same seed, the same run.
 "$kiln" --headless --monkey 500 --seed 7 --trace "$tmp/a" >/dev/null
 "$kiln" --headless --monkey 500 --seed 7 --trace "$tmp/b" >/dev/null

@@ -8,11 +8,19 @@ set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 standin_assets Scene6
 
-# next, where it will stand, while the third pass has not ended.
+# next, where it will stand, while the third pass has not ended: that place
+# lies beyond the screen's edge then, so no finger reaches it, and a script
+# that taps there is stopped at that line.
+set +e
 standin_run next-early 'until step itemDg 10
 tap 6.566374 -2.328708
 wait 0.5
-dump still-here'
+dump still-here' 2>"$tmp/next-early.err"
+code=$?
+set -e
+if [[ $code != 2 ]] || ! grep -qx "kiln: <stdin>:2: tap 6.56637 -2.32871 is outside the screen" "$tmp/next-early.err"; then
+  echo "a tap beyond the screen's edge was not refused ($code):"; cat "$tmp/next-early.err"; exit 1
+fi
 standin_run next-end "$(cat "$src/assets/play/Scene6.play")
 tap @next
 until scene loading"
@@ -34,7 +42,7 @@ from playcheck import load, check
 
 run = load("next-early")
 check(not run.events("step", step="next"), "next answered before it was in")
-check([s["scene"] for s in run.snapshots] == ["Scene6", "Scene6"], "scene changed")
+check([s["scene"] for s in run.snapshots] == ["Scene6"], "scene changed")
 
 run = load("next-end")
 nexts = run.where("step", step="next")

@@ -53,12 +53,12 @@ release
 dump beside
 drag @deco1 @hint1 0.8
 until step resetscene 10"
-# The final buttons tapped while they spin in.
+# The final buttons tapped while they spin in, once they are on the screen.
 run final-spinning "$(sed '/^until step finalbuttons/,$d' "$src/assets/play/Scene8.play")
 until step finalbuttons 10
-wait 0.3
+wait 0.5
 tap @home
-wait 0.2
+wait 0.1
 tap @retry
 until step endscene 5
 wait 0.5
