@@ -37,7 +37,40 @@ add_custom_command(OUTPUT ${KILN_SPRITES_OUT}/manifest.json
   DEPENDS kiln_sprite_manifest ${KILN_SVGS} ${KILN_SPRITES_OUT}/sprites.list
   COMMENT "Sprite manifest" VERBATIM)
 
-add_custom_target(kiln_assets ALL DEPENDS ${KILN_PNGS} ${KILN_SPRITES_OUT}/manifest.json)
+
+# The sound pipeline: every committed clip assets/sounds/**/*.wav (the
+# lossless masters the make-*-sounds scripts write) becomes
+# build/assets/sounds/<same path>.mp3, which the window and the page play.
+# MP3 is the one compressed format that Web Audio decodes in every browser
+# (Safari included) and that SDL_mixer plays. The clips are mono at 22 kHz:
+# an average 40 kbit/s keeps voices and effects clear at an eighth of the
+# size. The average-rate mode writes the encoder's tag (a constant rate this
+# low leaves it out), which tells decoders the encoder's delay and padding:
+# without it every clip gains silence at both ends and the music loops with
+# a gap.
+find_program(LAME lame)
+if(NOT LAME)
+  message(FATAL_ERROR "lame not found: install lame (scripts/setup does)")
+endif()
+set(KILN_SOUNDS_SRC ${CMAKE_SOURCE_DIR}/assets/sounds)
+set(KILN_SOUNDS_OUT ${CMAKE_BINARY_DIR}/assets/sounds)
+file(GLOB_RECURSE KILN_WAVS CONFIGURE_DEPENDS ${KILN_SOUNDS_SRC}/*.wav)
+set(KILN_MP3S)
+foreach(wav ${KILN_WAVS})
+  file(RELATIVE_PATH rel ${KILN_SOUNDS_SRC} ${wav})
+  string(REGEX REPLACE "\\.wav$" ".mp3" rel_mp3 ${rel})
+  set(mp3 ${KILN_SOUNDS_OUT}/${rel_mp3})
+  get_filename_component(mp3_dir ${mp3} DIRECTORY)
+  add_custom_command(OUTPUT ${mp3}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${mp3_dir}
+    COMMAND ${LAME} --quiet --noreplaygain --abr 40 ${wav} ${mp3}.tmp
+    COMMAND ${CMAKE_COMMAND} -E rename ${mp3}.tmp ${mp3}
+    DEPENDS ${wav}
+    COMMENT "Sound ${rel}" VERBATIM)
+  list(APPEND KILN_MP3S ${mp3})
+endforeach()
+
+add_custom_target(kiln_assets ALL DEPENDS ${KILN_PNGS} ${KILN_SPRITES_OUT}/manifest.json ${KILN_MP3S})
 add_dependencies(kiln kiln_assets)
 if(TARGET kiln_tests)
   add_dependencies(kiln_tests kiln_assets)

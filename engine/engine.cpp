@@ -910,7 +910,7 @@ void Engine::frame(double dt) {
     tweens_.update(dt);
     run_animators();
     if (destroy_pending_) flush_destroyed();
-    if (!pending_load_.empty()) {
+    if (!pending_load_.empty() && (!ready_ || ready_(*scene_info(pending_load_)))) {
         std::string name, fallback;
         name.swap(pending_load_);
         fallback.swap(pending_fallback_);

@@ -138,6 +138,11 @@ public:
     const SceneInfo* scene_info(std::string_view name) const;  // letter case ignored
     const std::vector<SceneInfo>& catalogue() const { return catalogue_; }
     void set_scene_source(SceneSource s) { source_ = std::move(s); }
+    // Whether a scene's files are at hand yet (the page fetches the later
+    // levels while the first one plays). A requested load waits, the running
+    // scene going on, until they are. Unset: every scene is.
+    using SceneReady = std::function<bool(const SceneInfo&)>;
+    void set_scene_ready(SceneReady r) { ready_ = std::move(r); }
     // Asks for a load; it happens after the running frame. False for an unknown name.
     // When the scene then fails to start, `fallback` (a catalogue name) is
     // loaded in its place, if given; otherwise the running scene goes on.
@@ -355,6 +360,7 @@ private:
 
     std::vector<SceneInfo> catalogue_;
     SceneSource source_;
+    SceneReady ready_;
     SceneInfo scene_;
     bool scene_failed_ = false;
     std::string scene_error_;

@@ -16,6 +16,10 @@ inline bool plain_clip_part(std::string_view s) {
     });
 }
 
+// The clips the backends play are the build's compressed copies of the
+// committed sounds: <built assets>/sounds/<clip>.mp3 (cmake/assets.cmake).
+inline constexpr std::string_view kClipExtension = ".mp3";
+
 inline bool safe_clip_name(std::string_view s) {
     auto slash = s.find('/');
     if (slash == std::string_view::npos) return plain_clip_part(s);

@@ -29,6 +29,7 @@ SdlAudio::~SdlAudio() {
     for (auto& [name, c] : chunks_)
         if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
+    Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -45,8 +46,18 @@ bool SdlAudio::open(std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // The clips are MP3s: the mixer's decoder for them is loaded up front.
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        error = std::string("no MP3 decoder in SDL_mixer: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    // The device runs at the clips' own rate and channels (22 kHz mono):
+    // converting an MP3 to another rate on load cuts its last 1024 samples
+    // off, and a looped sound then skips.
+    if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) {
         error = Mix_GetError();
+        Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -61,7 +72,7 @@ Mix_Chunk* SdlAudio::chunk(std::string_view clip) {
     if (!safe_clip_name(clip)) {
         log_.error(LogItem::Audio, "sound clip \"" + std::string(clip) + "\" is not a plain file name; not played");
     } else {
-        std::string path = dir_ + "/" + std::string(clip) + ".wav";
+        std::string path = dir_ + "/" + std::string(clip) + std::string(screen::kClipExtension);
         c = Mix_LoadWAV(path.c_str());
         if (!c) log_.error(LogItem::Audio, "sound " + path + " could not be loaded: " + Mix_GetError());
     }

@@ -1,8 +1,8 @@
 // Sound through SDL2_mixer. Each audio source that plays gets a mixer channel
 // of its own, so stop and is_playing act on exactly that source's sound;
 // one-shots go to a free channel that no playing source holds. Clips are
-// <assets>/sounds/<clip>.wav (a voice line in another language:
-// <assets>/sounds/<language>/<clip>.wav), loaded on first use and kept; a clip that will
+// <built assets>/sounds/<clip>.mp3 (a voice line in another language:
+// <built assets>/sounds/<language>/<clip>.mp3), loaded on first use and kept; a clip that will
 // not load logs once and plays nothing.
 #pragma once
 

@@ -128,7 +128,7 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
         return play::kExitUsage;
     }
 
-    SdlAudio audio(assets + "/sounds", engine.log());
+    SdlAudio audio(built + "/sounds", engine.log());
     if (audio.open(error))
         engine.set_audio(&audio);
     else  // the engine's own timed audio keeps is_playing right, silently

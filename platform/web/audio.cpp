@@ -39,7 +39,7 @@ bool WebAudio::usable(std::string_view clip) {
 void WebAudio::play(ObjectId source, std::string_view clip, bool loop, float volume) {
     stop(source);
     if (!usable(clip)) return;
-    std::string path = dir_ + "/" + std::string(clip) + ".wav";
+    std::string path = dir_ + "/" + std::string(clip) + std::string(screen::kClipExtension);
     if (!kiln_audio_play(path.c_str(), static_cast<double>(source), loop, gain(volume))) {
         log_.error(LogItem::Audio, "sound " + path + " could not be loaded");
         refused_.emplace(clip);
@@ -48,7 +48,7 @@ void WebAudio::play(ObjectId source, std::string_view clip, bool loop, float vol
 
 void WebAudio::one_shot(ObjectId, std::string_view clip, float volume) {
     if (!usable(clip)) return;
-    std::string path = dir_ + "/" + std::string(clip) + ".wav";
+    std::string path = dir_ + "/" + std::string(clip) + std::string(screen::kClipExtension);
     if (!kiln_audio_play(path.c_str(), 0, 0, gain(volume))) {
         log_.error(LogItem::Audio, "sound " + path + " could not be loaded");
         refused_.emplace(clip);

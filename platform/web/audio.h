@@ -1,6 +1,6 @@
-// Sound through the page's Web Audio: every clip of <assets>/sounds (voice
-// lines in other languages in <assets>/sounds/<language>/) is decoded when
-// the page starts; each audio source that plays gets a sound of its own,
+// Sound through the page's Web Audio: every clip of <built>/sounds (voice
+// lines in other languages in <built>/sounds/<language>/), the build's MP3s,
+// is decoded when its files reach the page; each audio source that plays gets a sound of its own,
 // so stop and is_playing act on exactly that source's sound, and one-shots
 // play beside them. A sound asked for before its clip is decoded starts once
 // it is (and counts as playing meanwhile); a clip that will not decode, or a

@@ -300,7 +300,7 @@ int run(const Options& options, const GameDescription& description) {
                             {.assets = kAssets, .built_assets = kBuilt, .report_missing_sprites = true}, start,
                             error))
         return fail(play::kExitUsage, error);
-    g.audio = std::make_unique<WebAudio>(std::string(kAssets) + "/sounds", engine.log());
+    g.audio = std::make_unique<WebAudio>(std::string(kBuilt) + "/sounds", engine.log());
     engine.set_audio(g.audio.get());
     // With a fixed step the game runs on game time alone, real-time waits
     // included, as a scripted run does: the same moment looks the same.

@@ -401,6 +401,29 @@ TEST_F(SceneFlow, LeavingASceneEndsItsSoundsAndPendingWork) {
     e.set_audio(nullptr);
 }
 
+TEST_F(SceneFlow, ALoadWaitsUntilItsSceneIsReadyAndTheRunningSceneGoesOn) {
+    ASSERT_TRUE(e.load_scene_now("scene1"));
+    bool ready = false;
+    std::vector<std::string> asked;
+    e.set_scene_ready([&](const SceneInfo& s) {
+        asked.push_back(s.name);
+        return ready;
+    });
+    auto& trigger = e.create("button");
+    e.attach<Loader>(trigger);
+    e.frame(kDt);
+    e.send(trigger, "go");
+    for (int i = 0; i < 3; ++i) e.frame(kDt);
+    EXPECT_EQ(e.scene().name, "scene1");
+    EXPECT_TRUE(e.load_pending());
+    EXPECT_NE(e.find("scene1-root"), nullptr);
+    ready = true;
+    e.frame(kDt);
+    EXPECT_EQ(e.scene().name, "Scene2");
+    EXPECT_FALSE(e.load_pending());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Scene2", "Scene2", "Scene2", "Scene2"}));
+}
+
 TEST_F(SceneFlow, ABadSceneLeavesTheRunningSceneAlone) {
     ASSERT_TRUE(e.load_scene_now("scene1"));
     LogCapture logs(e);

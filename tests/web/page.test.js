@@ -132,6 +132,24 @@ test("play leads through the loading screen into Scene2, and a drag plays the fi
   await page.close();
 });
 
+test("every sound decodes in the page at its own length, so loops have no gap", async () => {
+  const { page, errors } = await h.open(browser, `${url}?scene=Scene2&fps=60&seconds=1`, { width: W, height: H });
+  await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.stopped);
+  const manifest = JSON.parse(fs.readFileSync(path.join(h.root, "assets", "sounds", "manifest.json"), "utf8"));
+  const names = Object.keys(manifest.clips);
+  const lengths = await page.evaluate(async (names) => {
+    const ctx = new OfflineAudioContext(1, 1, 22050), out = {};
+    for (const n of names) {
+      const bytes = Module.FS.readFile(`/built/sounds/${n}.mp3`);
+      out[n] = (await ctx.decodeAudioData(bytes.slice().buffer)).duration;
+    }
+    return out;
+  }, names);
+  for (const n of names) assert.ok(near(lengths[n], manifest.clips[n].seconds, 0.002), `${n}: ${lengths[n]} s`);
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
+
 test("a damaged store is kept aside, and the game starts as a first play", async () => {
   const page = await browser.newPage();
   await page.setViewport({ width: W, height: H });

@@ -196,10 +196,10 @@ var Module = (function () {
           if (f === "." || f === "..") return;
           var p = dir + "/" + f;
           if (Module.FS.isDir(Module.FS.stat(p).mode)) decode(p);
-          else if (/\.wav$/.test(f)) clip(p);
+          else if (/\.mp3$/.test(f)) clip(p);
         });
       }
-      try { decode("/assets/sounds"); } catch (e) {}
+      try { decode("/built/sounds"); } catch (e) {}
     },
   };
   return M;
