@@ -98,6 +98,7 @@ bool Engine::switch_scene(const SceneInfo& info) {
     scene_error_.clear();
     unload_scene();
     scene_ = info;
+    ++scene_loads_;
     std::size_t first_new = objects_.size();
     if (factory) factory(*this);
     if (trace_) trace_->scene_started(scene_);
@@ -272,20 +273,14 @@ void Engine::flush_destroyed() {
 
 // --- Steps ------------------------------------------------------------------
 
-bool Engine::guarded(Behaviour& b, std::string_view what, const std::function<void()>& fn) {
-    try {
-        fn();
-        return true;
-    } catch (const MissingObject& m) {
-        log_.error(LogItem::MissingObject, std::string(what) + " of " + std::string(b.cls().type) + " on \"" +
-                                               b.object().name() + "\" stopped: no object named \"" + m.name +
-                                               "\"");
-        return false;
-    } catch (const MissingPart& m) {
-        log_.error(LogItem::MissingPart, std::string(what) + " of " + std::string(b.cls().type) + " on \"" +
-                                             b.object().name() + "\" stopped: \"" + m.object + "\" has no " + m.part);
-        return false;
-    }
+void Engine::stopped(Behaviour& b, std::string_view what, const MissingObject& m) {
+    log_.error(LogItem::MissingObject, std::string(what) + " of " + std::string(b.cls().type) + " on \"" +
+                                           b.object().name() + "\" stopped: no object named \"" + m.name + "\"");
+}
+
+void Engine::stopped(Behaviour& b, std::string_view what, const MissingPart& m) {
+    log_.error(LogItem::MissingPart, std::string(what) + " of " + std::string(b.cls().type) + " on \"" +
+                                         b.object().name() + "\" stopped: \"" + m.object + "\" has no " + m.part);
 }
 
 bool Engine::run_step(Behaviour& b, std::string_view step, const int* arg) {

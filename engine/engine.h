@@ -154,6 +154,8 @@ public:
     bool scene_failed() const { return scene_failed_; }
     const std::string& scene_error() const { return scene_error_; }
     bool load_pending() const { return !pending_load_.empty(); }
+    // Scenes started so far: changes whenever a scene load happens, even of the same scene.
+    std::uint64_t scene_loads() const { return scene_loads_; }
 
     // --- Objects
     SceneObject& create(std::string name, SceneObject* parent = nullptr);
@@ -190,8 +192,20 @@ public:
     bool run_step(Behaviour& b, std::string_view step, std::string_view name);
     void run_later(Behaviour& b, std::string_view step, float seconds);
     // Runs `fn` as part of `b`'s work named `what`; a missing object stops it
-    // and logs one error line. Returns false when it was stopped.
-    bool guarded(Behaviour& b, std::string_view what, const std::function<void()>& fn);
+    // and logs one error line. Returns false when it was stopped. A template,
+    // so that running a step allocates nothing.
+    template <class Fn>
+    bool guarded(Behaviour& b, std::string_view what, Fn&& fn) {
+        try {
+            fn();
+            return true;
+        } catch (const MissingObject& m) {
+            stopped(b, what, m);
+        } catch (const MissingPart& m) {
+            stopped(b, what, m);
+        }
+        return false;
+    }
 
     // --- Routines
     void start_routine(Behaviour& owner, Routine r);
@@ -307,6 +321,9 @@ private:
     };
 
     void adopt(SceneObject& object, std::unique_ptr<Behaviour> b);
+    // The error line of a step that `guarded` stopped.
+    void stopped(Behaviour& b, std::string_view what, const MissingObject& m);
+    void stopped(Behaviour& b, std::string_view what, const MissingPart& m);
     bool send_required_impl(SceneObject& object, std::string_view step, const int* arg, bool required);
     // Runs `run` on every behaviour of `object` that answers `step`. A
     // template, so that delivering a step never allocates.
@@ -366,6 +383,7 @@ private:
     std::string scene_error_;
     std::string pending_load_;
     std::string pending_fallback_;
+    std::uint64_t scene_loads_ = 0;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unordered_map<ObjectId, SceneObject*> by_id_;

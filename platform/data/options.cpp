@@ -27,6 +27,8 @@ const char* usage_text() {
            "  --demo                the game plays itself: every level, from the logo to the last level's retry\n"
            "  --repeat N            headless demo: play it N times in one process, reporting the memory in use\n"
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
+           "  --allocations         headless, in the kiln_allocs build: report heap allocations in each scene's\n"
+           "                        steady frames (after its first second); exit 7 when one allocated\n"
            "  --fps N               fixed frames per game second (default 60)\n"
            "  --seed N              random seed (default 1)\n"
            "  --prefs FILE          the persistent store's file (headless default: an empty store in memory)\n"
@@ -87,6 +89,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.headless = true;
         } else if (opt == "--demo") {
             out.demo = true;
+        } else if (opt == "--allocations") {
+            out.allocations = true;
         } else if (opt == "--help" || opt == "-h") {
             out.help = true;
         } else if (opt == "--scene") {
@@ -183,6 +187,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
     }
     if (out.repeat > 1 && !(out.demo && out.headless)) {
         error = "option --repeat: only with --headless --demo";
+        return false;
+    }
+    if (out.allocations && !out.headless) {
+        error = "option --allocations: only with --headless";
         return false;
     }
     if (out.demo) {

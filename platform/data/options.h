@@ -33,6 +33,7 @@ struct Options {
     bool demo = false;                  // the game plays itself through every level
     long long repeat = 1;               // headless demo: replays in one process
     long long monkey = 0;               // headless: play this many random events instead of a script
+    bool allocations = false;           // headless: count heap allocations in each scene's steady frames
     bool help = false;                  // print the usage and stop
 };
 

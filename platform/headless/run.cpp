@@ -2,10 +2,12 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "engine/prefs.h"
 #include "platform/ads/ad_session.h"
 #include "platform/data/game_setup.h"
+#include "platform/play/allocations.h"
 #include "platform/play/demo.h"
 #include "platform/play/monkey.h"
 #include "platform/play/outputs.h"
@@ -56,6 +58,13 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     ads.start(engine, options.ads);
 
     play::Player player(engine, trace, device, fps, {.game = &game, .ads = ads.network()});
+    std::optional<play::AllocationWatch> allocations;
+    if (options.allocations) {
+        if (!play::allocation_count())
+            return usage_error("option --allocations: this binary does not count allocations (kiln_allocs does)");
+        allocations.emplace(play::allocation_count());
+        player.watch_allocations(&*allocations);
+    }
     play::RunResult result;
     if (!engine.load_scene_now(start)) {
         result.code = play::kExitSceneFailed;
@@ -77,6 +86,15 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         player.add_snapshot("end");
     } else {
         result = player.run(script, after);
+    }
+
+    if (allocations) {
+        player.watch_allocations(nullptr);
+        allocations->report(options.trace == "-" || options.dump == "-" ? std::cerr : std::cout);
+        if (allocations->steady_allocations() && result.code == play::kExitOk) {
+            result.code = play::kExitAllocated;
+            result.message = "steady frames allocated " + std::to_string(allocations->steady_allocations()) + " times";
+        }
     }
 
     std::string output_error;

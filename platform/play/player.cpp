@@ -27,7 +27,9 @@ void Player::add_snapshot(std::string_view label) { snapshots_.push_back(snapsho
 
 Player::Flow Player::one_frame() {
     if (ended_) return Flow::Stop;
+    if (allocations_) allocations_->before_frame(engine_);
     engine_.frame(dt_);
+    if (allocations_) allocations_->after_frame(engine_);
     if (input_.phase == TouchPhase::Ended) input_.finger_down = false;
     input_.phase = TouchPhase::Stationary;
     input_.back_first = false;

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "platform/play/allocations.h"
 #include "platform/play/json_out.h"
 #include "platform/play/script.h"
 #include "platform/play/snapshot.h"
@@ -91,6 +92,8 @@ public:
     // Whether a script's `dump` takes a snapshot (by default it does); a run
     // that writes no dump, and plays for long, can leave them out.
     void take_dumps(bool on) { take_dumps_ = on; }
+    // Counts the heap allocations of every frame played from now on (null: none).
+    void watch_allocations(AllocationWatch* watch) { allocations_ = watch; }
 
 private:
     enum class Flow { Go, Stop };
@@ -114,6 +117,7 @@ private:
     bool ended_ = false;  // a quit or a failed scene load stops the run
     bool take_dumps_ = true;
     int current_line_ = 0;  // the script line being played, for messages
+    AllocationWatch* allocations_ = nullptr;
 };
 
 }  // namespace kiln::play

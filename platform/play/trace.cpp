@@ -27,15 +27,20 @@ void TraceWriter::write(const Json& j) {
 void TraceWriter::scene_started(const SceneInfo& s) {
     started_ = true;
     if (await_ == Await::Scene && iequals(s.name, await_text_)) seen_ = true;
+    if (!out_) return;
     Json j = line("scene");
     j["name"] = s.name;
     j["index"] = s.index;
     write(j);
 }
 
-Json TraceWriter::step_line(const SceneObject& o, const Behaviour& b, std::string_view step) {
+void TraceWriter::note_step(std::string_view step) {
     ++steps_;
     if (await_ == Await::Step && step == await_text_) seen_ = true;
+}
+
+Json TraceWriter::step_line(const SceneObject& o, const Behaviour& b, std::string_view step) {
+    note_step(step);
     Json j = line("step");
     j["obj"] = o.name();
     j["behaviour"] = b.cls().type;
@@ -44,18 +49,21 @@ Json TraceWriter::step_line(const SceneObject& o, const Behaviour& b, std::strin
 }
 
 void TraceWriter::step(const SceneObject& o, const Behaviour& b, std::string_view step, const int* arg) {
+    if (!out_) return note_step(step);
     Json j = step_line(o, b, step);
     if (arg) j["arg"] = *arg;
     write(j);
 }
 
 void TraceWriter::named_step(const SceneObject& o, const Behaviour& b, std::string_view step, std::string_view arg) {
+    if (!out_) return note_step(step);
     Json j = step_line(o, b, step);
     j["arg"] = arg;
     write(j);
 }
 
 void TraceWriter::unanswered(const SceneObject& o, std::string_view step) {
+    if (!out_) return;
     Json j = line("unanswered");
     j["obj"] = o.name();
     j["step"] = step;
@@ -68,6 +76,7 @@ void TraceWriter::log(const LogLine& l) {
         failed_ = true;
     }
     if (await_ == Await::Log && l.msg.find(await_text_) != std::string::npos) seen_ = true;
+    if (!out_) return;
     Json j = line("log");
     j["level"] = l.level == LogLevel::Error ? "error" : "info";
     j["msg"] = l.msg;
@@ -75,6 +84,7 @@ void TraceWriter::log(const LogLine& l) {
 }
 
 void TraceWriter::sound(const SceneObject& o, std::string_view op) {
+    if (!out_) return;
     Json j = line("sound");
     j["obj"] = o.name();
     j["op"] = op;
@@ -88,6 +98,7 @@ void TraceWriter::sound(const SceneObject& o, std::string_view op) {
 }
 
 void TraceWriter::particles(const SceneObject& o, std::string_view op) {
+    if (!out_) return;
     Json j = line("particles");
     j["obj"] = o.name();
     j["op"] = op;
@@ -95,6 +106,7 @@ void TraceWriter::particles(const SceneObject& o, std::string_view op) {
 }
 
 void TraceWriter::tween(const SceneObject& o, TweenKind kind, TweenOp op) {
+    if (!out_) return;
     Json j = line("tween");
     j["obj"] = o.name();
     j["kind"] = kind_name(kind);
@@ -103,6 +115,7 @@ void TraceWriter::tween(const SceneObject& o, TweenKind kind, TweenOp op) {
 }
 
 void TraceWriter::ad(std::string_view op, std::string_view slot) {
+    if (!out_) return;
     Json j = line("ad");
     j["op"] = op;
     if (!slot.empty()) j["slot"] = slot;
@@ -110,12 +123,14 @@ void TraceWriter::ad(std::string_view op, std::string_view slot) {
 }
 
 void TraceWriter::url(std::string_view url) {
+    if (!out_) return;
     Json j = line("url");
     j["url"] = url;
     write(j);
 }
 
 void TraceWriter::prefs(std::string_view key, int value) {
+    if (!out_) return;
     Json j = line("prefs");
     j["key"] = key;
     j["value"] = value;

@@ -18,7 +18,7 @@ class TraceWriter : public TraceSink {
 public:
     explicit TraceWriter(const Engine& engine) : engine_(engine) {}
 
-    // Where the lines go; null writes nothing (the watching goes on).
+    // Where the lines go; null writes nothing and builds no lines (the watching goes on).
     void set_output(std::ostream* out) { out_ = out; }
 
     // Starts watching for one event; only events from now on count.
@@ -48,7 +48,9 @@ public:
 
 private:
     Json line(const char* ev) const;
-    // A "step" line; notes the step when a script awaits it.
+    // Counts a step, and notes it when a script awaits it.
+    void note_step(std::string_view step);
+    // A "step" line; notes the step.
     Json step_line(const SceneObject& o, const Behaviour& b, std::string_view step);
     void write(const Json& j);
 
