@@ -132,9 +132,11 @@ public:
     // Main thread: runs the actions queued before the call, in order. Returns
     // how many ran. Actions posted while draining wait for the next drain.
     std::size_t drain() {
-        std::deque<std::function<void()>> now;
+        // Nothing is made when nothing is queued: a frame without news allocates nothing.
+        std::vector<std::function<void()>> now;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (queue_.empty()) return 0;
             now.swap(queue_);
         }
         for (auto& a : now) a();
@@ -153,7 +155,7 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::deque<std::function<void()>> queue_;
+    std::vector<std::function<void()>> queue_;
     bool closed_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/text.h"
 
@@ -24,6 +25,10 @@ Engine::Engine() : prefs_(std::make_unique<Prefs>()), tweens_(*this) {
         if (trace_) trace_->prefs(k, v);
     };
     tweens_.reserve(256);
+    // Room that play does not outgrow, so that its frames allocate nothing.
+    sounding_until_.reserve(64);
+    delayed_.reserve(128);
+    due_.reserve(128);
 }
 
 Engine::~Engine() {
@@ -163,7 +168,8 @@ SceneObject* Engine::object_by_id(ObjectId id) {
 }
 
 void Engine::destroy(SceneObject& object) {
-    std::vector<SceneObject*> stack{&object};
+    std::vector<SceneObject*>& stack = destroy_stack_;
+    stack.assign(1, &object);
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
@@ -202,7 +208,7 @@ void Engine::adopt(SceneObject& object, std::unique_ptr<Behaviour> b) {
     b->id_ = next_behaviour_id_++;
     Behaviour& ref = *b;
     object.behaviours_.push_back(std::move(b));
-    behaviours_[ref.id_] = &ref;
+    behaviours_.push_back({ref.id_, &ref});  // ids only grow: the list stays sorted
     to_start_.push_back(ref.id_);
     if (object.active_in_hierarchy()) guarded(ref, "on_enable", [&] { ref.on_enable(); });
 }
@@ -220,9 +226,10 @@ void Engine::destroy(Behaviour& b) {
 }
 
 Behaviour* Engine::behaviour_by_id(std::uint64_t id) const {
-    auto it = behaviours_.find(id);
-    if (it == behaviours_.end() || it->second->destroyed_) return nullptr;
-    return it->second;
+    auto it = std::lower_bound(behaviours_.begin(), behaviours_.end(), id,
+                               [](const BehaviourEntry& e, std::uint64_t v) { return e.id < v; });
+    if (it == behaviours_.end() || it->id != id || it->b->destroyed_) return nullptr;
+    return it->b;
 }
 
 void Engine::flush_destroyed() {
@@ -240,10 +247,9 @@ void Engine::flush_destroyed() {
                                    [](const RoutineSlot& r) { return !r.handle; }),
                     routines_.end());
 
+    std::erase_if(behaviours_, [](const BehaviourEntry& e) { return e.b->destroyed_; });
     for (auto& o : objects_) {
         auto& bs = o->behaviours_;
-        for (auto& b : bs)
-            if (b->destroyed_) behaviours_.erase(b->id_);
         bs.erase(std::remove_if(bs.begin(), bs.end(), [](const auto& b) { return b->destroyed_; }), bs.end());
     }
     // Delayed steps of departing behaviours would never run; they go too.
@@ -340,19 +346,26 @@ bool Engine::send_required_impl(SceneObject& object, std::string_view step, cons
 
 
 void Engine::run_later(Behaviour& b, std::string_view step, float seconds) {
-    delayed_.push_back({time_ + std::max(0.0f, seconds), delayed_seq_++, b.id_, std::string(step)});
+    // A step the behaviour lacks would be dropped when due; the name kept is
+    // the class's own, so that scheduling copies no text.
+    const StepDef* def = b.cls().find_step(step);
+    if (!def) return;
+    delayed_.push_back({time_ + std::max(0.0f, seconds), delayed_seq_++, b.id_, def->name});
 }
 
 void Engine::run_delayed() {
     if (delayed_.empty()) return;
-    std::vector<DelayedStep> due;
-    auto keep = std::stable_partition(delayed_.begin(), delayed_.end(),
-                                      [&](const DelayedStep& d) { return d.due > time_ + kEps; });
-    due.assign(std::make_move_iterator(keep), std::make_move_iterator(delayed_.end()));
-    delayed_.erase(keep, delayed_.end());
-    std::sort(due.begin(), due.end(),
+    // The due steps move to a kept list (in their order), the rest close up.
+    due_.clear();
+    std::size_t kept = 0;
+    for (DelayedStep& d : delayed_) {
+        if (d.due > time_ + kEps) delayed_[kept++] = d;
+        else due_.push_back(d);
+    }
+    delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(kept), delayed_.end());
+    std::sort(due_.begin(), due_.end(),
               [](const DelayedStep& a, const DelayedStep& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
-    for (auto& d : due)
+    for (const DelayedStep& d : due_)
         if (Behaviour* b = behaviour_by_id(d.behaviour)) run_step(*b, d.step, nullptr);
 }
 
@@ -454,10 +467,18 @@ float Engine::clip_length(std::string_view clip) const {
     return it == clip_lengths_.end() ? 1.0f : it->second;
 }
 
-std::string Engine::clip_to_play(const AudioSource& source) const {
+std::string_view Engine::clip_to_play(const AudioSource& source) const {
     if (source.channel == AudioChannel::Voice && !voice_language_.empty() && voice_language_ != "en") {
-        std::string own = voice_language_ + "/" + source.clip;
-        if (knows_clip(own)) return own;
+        // "<language>/<clip>", put together without allocating; the view returned is the manifest's own name.
+        char buf[256];
+        std::size_t n = voice_language_.size() + 1 + source.clip.size();
+        if (n <= sizeof buf) {
+            std::memcpy(buf, voice_language_.data(), voice_language_.size());
+            buf[voice_language_.size()] = '/';
+            std::memcpy(buf + voice_language_.size() + 1, source.clip.data(), source.clip.size());
+            auto it = clip_lengths_.find(std::string_view(buf, n));
+            if (it != clip_lengths_.end()) return it->first;
+        }
     }
     return source.clip;
 }
@@ -477,22 +498,23 @@ void Engine::play(SceneObject& object) {
     AudioSource* a = object.audio();
     if (!a) return;
     if (trace_) trace_->sound(object, "play");
-    std::string clip = clip_to_play(*a);
-    sounding_until_[object.id()] = a->loop ? -1.0 : time_ + clip_length(clip);
+    std::string_view clip = clip_to_play(*a);
+    sounding(object.id()) = a->loop ? -1.0 : time_ + clip_length(clip);
     if (audio_) audio_->play(object.id(), clip, a->loop, muted(a->channel) ? 0.0f : a->volume);
 }
 
 void Engine::stop_audio(SceneObject& object) {
     if (!object.audio()) return;
     if (trace_) trace_->sound(object, "stop");
-    sounding_until_.erase(object.id());
+    forget_sounding(object.id());
     if (audio_) audio_->stop(object.id());
 }
 
 void Engine::silence(SceneObject& object) {
-    auto it = sounding_until_.find(object.id());
+    auto it = std::find_if(sounding_until_.begin(), sounding_until_.end(),
+                           [&](const Sounding& t) { return t.source == object.id(); });
     if (it == sounding_until_.end()) return;
-    const bool sounding = it->second < 0 || time_ < it->second;
+    const bool sounding = it->until < 0 || time_ < it->until;
     sounding_until_.erase(it);
     if (sounding && trace_) trace_->sound(object, "stop");
     // The backend may hold the sound a little longer than the clip length
@@ -510,9 +532,20 @@ void Engine::one_shot(SceneObject& object, std::string_view clip) {
 bool Engine::is_playing(SceneObject& object) {
     if (!object.audio()) return false;
     if (audio_) return audio_->is_playing(object.id());
-    auto it = sounding_until_.find(object.id());
-    if (it == sounding_until_.end()) return false;
-    return it->second < 0 || time_ < it->second;
+    for (const Sounding& t : sounding_until_)
+        if (t.source == object.id()) return t.until < 0 || time_ < t.until;
+    return false;
+}
+
+double& Engine::sounding(ObjectId source) {
+    for (Sounding& t : sounding_until_)
+        if (t.source == source) return t.until;
+    sounding_until_.push_back({source, 0});
+    return sounding_until_.back().until;
+}
+
+void Engine::forget_sounding(ObjectId source) {
+    std::erase_if(sounding_until_, [&](const Sounding& t) { return t.source == source; });
 }
 
 void Engine::play_particles(SceneObject& object, bool with_children) {
@@ -729,6 +762,26 @@ std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) cons
     return hits;
 }
 
+SceneObject* Engine::first_hit(Vec2 screen) const {
+    // The front of `raycast`'s order without building the list: the nearest,
+    // then the highest sorting order, then the first in the scene.
+    const Ray r = ray(screen, nullptr);
+    SceneObject* best = nullptr;
+    float best_distance = 0;
+    int best_order = 0;
+    for (const auto& o : objects_) {
+        auto d = hit_distance(r, *o);
+        if (!d) continue;
+        int order = o->sprite() ? o->sprite()->order : 0;
+        if (!best || *d < best_distance || (*d == best_distance && order > best_order)) {
+            best = o.get();
+            best_distance = *d;
+            best_order = order;
+        }
+    }
+    return best;
+}
+
 std::optional<float> Engine::ray_hits(Vec2 screen, const SceneObject& object, const SceneObject* camera) const {
     return hit_distance(ray(screen, camera), object);
 }
@@ -751,7 +804,9 @@ bool Engine::network_reachable() const { return device_ ? device_->network_reach
 
 void Engine::run_starts() {
     if (to_start_.empty()) return;
-    std::vector<std::uint64_t> ids;
+    // The two lists trade places, each keeping its room: a behaviour that
+    // waits to start costs no allocation per frame.
+    std::vector<std::uint64_t>& ids = starting_;
     ids.swap(to_start_);
     for (std::uint64_t id : ids) {
         Behaviour* b = behaviour_by_id(id);
@@ -763,6 +818,7 @@ void Engine::run_starts() {
         b->started_ = true;
         guarded(*b, "start", [&] { b->start(); });
     }
+    ids.clear();
 }
 
 void Engine::run_pointer() {
@@ -772,22 +828,24 @@ void Engine::run_pointer() {
         if (grab_object_) went_up = true;  // the pointer vanished: treat as lifted
         else return;
     }
+    // The handlers run from a copy in a kept buffer: they may end the grab.
+    std::vector<std::uint64_t>& ids = pointer_ids_;
     if (went_down && !grab_object_) {
-        auto hits = raycast(pos);
-        if (!hits.empty()) {
-            SceneObject& o = *hits.front().object;
+        if (SceneObject* hit = first_hit(pos)) {
+            SceneObject& o = *hit;
             grab_behaviours_.clear();
             for (auto& b : o.behaviours_)
                 if (b->wants_pointer() && b->enabled_ && b->started_ && !b->destroyed_) grab_behaviours_.push_back(b->id_);
             if (!grab_behaviours_.empty()) {
                 grab_object_ = o.id();
-                for (auto id : std::vector<std::uint64_t>(grab_behaviours_))
+                ids = grab_behaviours_;
+                for (auto id : ids)
                     if (Behaviour* b = behaviour_by_id(id)) guarded(*b, "grab", [&] { b->on_grab(); });
             }
         }
     }
     if (!grab_object_) return;
-    auto ids = grab_behaviours_;
+    ids = grab_behaviours_;
     if (down && !went_up) {
         for (auto id : ids)
             if (Behaviour* b = behaviour_by_id(id)) guarded(*b, "follow", [&] { b->on_follow(); });
@@ -814,19 +872,15 @@ void Engine::run_updates() {
 }
 
 void Engine::run_contacts() {
-    // Every live collider's bounds, once, in scene order.
-    struct Box {
-        SceneObject* o;
-        Vec3 c, h;  // the box's upright bounds, for the sweep
-        ColliderBox shape;
-        bool trigger;
-    };
-    std::vector<Box> boxes;
+    // Every live collider's bounds, once, in scene order. The lists of this
+    // pass are kept from frame to frame, so that a frame allocates nothing.
+    std::vector<ContactBox>& boxes = contact_boxes_;
+    boxes.clear();
     bool any_trigger = false;
     for (const auto& o : objects_) {
         const BoxCollider* c = o->collider();
         if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
-        Box b{o.get(), {}, {}, {}, c->trigger};
+        ContactBox b{o.get(), {}, {}, {}, c->trigger};
         collider_box(*o, b.shape);
         collider_bounds(*o, b.c, b.h);
         boxes.push_back(b);
@@ -841,41 +895,57 @@ void Engine::run_contacts() {
     // square. The exact test is the one below; the sweep's margin only keeps
     // rounding from hiding a candidate.
     constexpr float kMargin = 1e-3f;
-    std::vector<std::size_t> by_left(boxes.size());
-    for (std::size_t i = 0; i < boxes.size(); ++i) by_left[i] = i;
-    std::sort(by_left.begin(), by_left.end(), [&](std::size_t a, std::size_t b) {
-        float la = boxes[a].c.x - boxes[a].h.x, lb = boxes[b].c.x - boxes[b].h.x;
+    auto left_of = [&](std::size_t i) { return boxes[i].c.x - boxes[i].h.x; };
+    auto before = [&](std::size_t a, std::size_t b) {
+        float la = left_of(a), lb = left_of(b);
         return la != lb ? la < lb : a < b;
-    });
+    };
+    // The order by left edge is kept from the last frame: objects barely move
+    // between frames, so an insertion sort puts it right in about one pass.
+    // When the colliders came or went, it is made afresh.
+    std::vector<std::size_t>& by_left = contact_order_;
+    if (by_left.size() != boxes.size()) {
+        by_left.resize(boxes.size());
+        for (std::size_t i = 0; i < boxes.size(); ++i) by_left[i] = i;
+        std::sort(by_left.begin(), by_left.end(), before);
+    } else {
+        for (std::size_t i = 1; i < by_left.size(); ++i) {
+            std::size_t v = by_left[i], j = i;
+            for (; j > 0 && before(v, by_left[j - 1]); --j) by_left[j] = by_left[j - 1];
+            by_left[j] = v;
+        }
+    }
     // A contact is reported as the scene-order scan over triggers would find
     // it: from the trigger (the earlier one when both are), in the order of
     // that trigger and then of the other object.
-    struct Began {
-        std::size_t t, o;
-    };
-    std::vector<Began> began;
-    std::set<std::pair<ObjectId, ObjectId>> now;
-    std::vector<std::size_t> open;
+    std::vector<ContactBegan>& began = contact_began_;
+    std::vector<ContactKey>& now = contacts_now_;
+    std::vector<std::size_t>& open = contact_open_;
+    began.clear();
+    now.clear();
+    open.clear();
     for (std::size_t i : by_left) {
-        const Box& b = boxes[i];
+        const ContactBox& b = boxes[i];
         const float left = b.c.x - b.h.x - kMargin;
         std::erase_if(open, [&](std::size_t j) { return boxes[j].c.x + boxes[j].h.x < left; });
         for (std::size_t j : open) {
-            const Box& a = boxes[j];
+            const ContactBox& a = boxes[j];
             if (!a.trigger && !b.trigger) continue;
             if (!a.shape.overlaps(b.shape)) continue;
             std::size_t t = a.trigger && (!b.trigger || j < i) ? j : i;
             std::size_t o = t == j ? i : j;
             ObjectId ti = boxes[t].o->id(), oi = boxes[o].o->id();
-            std::pair<ObjectId, ObjectId> key{std::min(ti, oi), std::max(ti, oi)};
-            now.insert(key);
-            if (!contacts_.count(key)) began.push_back({t, o});
+            ContactKey key{std::min(ti, oi), std::max(ti, oi)};
+            now.push_back(key);
+            if (!std::binary_search(contacts_.begin(), contacts_.end(), key)) began.push_back({t, o});
         }
         open.push_back(i);
     }
-    std::sort(began.begin(), began.end(), [](const Began& x, const Began& y) { return x.t != y.t ? x.t < y.t : x.o < y.o; });
-    contacts_ = std::move(now);
-    for (const Began& g : began) {
+    std::sort(began.begin(), began.end(),
+              [](const ContactBegan& x, const ContactBegan& y) { return x.t != y.t ? x.t < y.t : x.o < y.o; });
+    std::sort(now.begin(), now.end());
+    contacts_.swap(now);
+    for (const ContactBegan& g : began) {
         SceneObject* a = boxes[g.t].o;
         SceneObject* b = boxes[g.o].o;
         for (SceneObject* self : {a, b}) {

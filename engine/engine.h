@@ -235,8 +235,9 @@ public:
     // manifest lists it), else its own clip.
     void set_voice_language(std::string language) { voice_language_ = std::move(language); }
     const std::string& voice_language() const { return voice_language_; }
-    // The clip `source` plays now, after the voice language.
-    std::string clip_to_play(const AudioSource& source) const;
+    // The clip `source` plays now, after the voice language (a view of the
+    // source's own name or of the manifest's, valid while both stand).
+    std::string_view clip_to_play(const AudioSource& source) const;
     void play_particles(SceneObject& object, bool with_children = true);
     void stop_particles(SceneObject& object, bool with_children = true);
     bool particles_playing(const SceneObject& object) const;
@@ -306,12 +307,14 @@ private:
     };
     Ray ray(Vec2 screen, const SceneObject* camera) const;
     std::optional<float> hit_distance(const Ray& r, const SceneObject& o) const;
+    // The first of `raycast`'s hits through the main camera, or null.
+    SceneObject* first_hit(Vec2 screen) const;
 
     struct DelayedStep {
         double due;
         std::uint64_t seq;
         std::uint64_t behaviour;
-        std::string step;
+        std::string_view step;  // the name in the behaviour class's step table
     };
     struct RoutineSlot {
         std::uint64_t owner;
@@ -392,26 +395,52 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> by_name_;
-    std::unordered_map<std::uint64_t, Behaviour*> behaviours_;
-    std::vector<std::uint64_t> to_start_;
+    struct BehaviourEntry {
+        std::uint64_t id;
+        Behaviour* b;
+    };
+    std::vector<BehaviourEntry> behaviours_;  // by id, sorted
+    std::vector<SceneObject*> destroy_stack_;
+    std::vector<std::uint64_t> to_start_, starting_;
     bool destroy_pending_ = false;
     ObjectId next_object_id_ = 1;
     std::uint64_t next_behaviour_id_ = 1;
 
     std::vector<RoutineSlot> routines_;
-    std::vector<DelayedStep> delayed_;
+    std::vector<DelayedStep> delayed_, due_;
     std::uint64_t delayed_seq_ = 0;
 
     InputState input_;
     ObjectId grab_object_ = 0;
-    std::vector<std::uint64_t> grab_behaviours_;
-    std::set<std::pair<ObjectId, ObjectId>> contacts_;
+    std::vector<std::uint64_t> grab_behaviours_, pointer_ids_;
+    // The contact pass's lists, kept between frames (see run_contacts).
+    struct ContactBox {
+        SceneObject* o;
+        Vec3 c, h;  // the box's upright bounds, for the sweep
+        ColliderBox shape;
+        bool trigger;
+    };
+    struct ContactBegan {
+        std::size_t t, o;
+    };
+    using ContactKey = std::pair<ObjectId, ObjectId>;
+    std::vector<ContactKey> contacts_, contacts_now_;  // pairs touching, sorted
+    std::vector<ContactBox> contact_boxes_;
+    std::vector<std::size_t> contact_order_, contact_open_;
+    std::vector<ContactBegan> contact_began_;
 
     bool quit_requested_ = false;
     std::unordered_map<std::string, float, NameHash, std::equal_to<>> clip_lengths_;
     // Each source's own sound as started: its end on game time, <0 for a loop.
-    // Without an audio output this is the sound itself.
-    std::unordered_map<ObjectId, double> sounding_until_;
+    // Without an audio output this is the sound itself. A short list, kept
+    // between frames: starting a sound allocates nothing.
+    struct Sounding {
+        ObjectId source;
+        double until;
+    };
+    std::vector<Sounding> sounding_until_;
+    double& sounding(ObjectId source);
+    void forget_sounding(ObjectId source);
     bool muted_[kAudioChannelCount] = {false, false, false};
     std::string voice_language_;
     double time_ = 0;

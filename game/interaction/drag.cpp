@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "game/common/catalogue.h"
 #include "game/interaction/draggable.h"
@@ -13,9 +14,23 @@ namespace kiln::game {
 
 namespace {
 
-std::map<int, DragRules>& registry() {
-    static std::map<int, DragRules> rules;
+// Registered rules are replaced, never changed in place, so that a run of
+// them stays whole while one of its rules registers others (or a test clears them).
+std::map<int, std::shared_ptr<const DragRules>>& registry() {
+    static std::map<int, std::shared_ptr<const DragRules>> rules;
     return rules;
+}
+
+std::shared_ptr<const DragRules> registered(int level) {
+    auto it = registry().find(level);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+const DragRules* controller_rules(const Engine& engine, int level) {
+    const std::string_view scene = catalogue::level_scene(level);
+    if (const SceneObject* controller = scene.empty() ? nullptr : engine.find(scene))
+        if (const auto* source = controller->get<LevelDragRules>()) return &source->drag_rules();
+    return nullptr;
 }
 
 bool matches(const DragRule& r, std::string_view name) {
@@ -25,11 +40,13 @@ bool matches(const DragRule& r, std::string_view name) {
 }
 
 void run_rules(dg& d, std::vector<DragRule> DragRules::*list) {
-    const DragRules* rules = level_drag_rules(d.engine(), d.level());
+    // A controller makes its rules once and outlives the frame; registered
+    // rules are held for the run. Nothing is copied: a follow frame allocates nothing.
+    std::shared_ptr<const DragRules> held;
+    const DragRules* rules = controller_rules(d.engine(), d.level());
+    if (!rules) rules = (held = registered(d.level())).get();
     if (!rules) return;
-    // Copied: a rule may register others (or tests may clear) while it runs.
-    const std::vector<DragRule> copy = rules->*list;
-    for (const auto& r : copy)
+    for (const auto& r : rules->*list)
         if (matches(r, d.object().name()) && r.action) r.action(d);
 }
 
@@ -156,26 +173,23 @@ void dg::lower_children() {
 // --- Where the rules come from -----------------------------------------------------
 
 const DragRules* level_drag_rules(const Engine& engine, int level) {
-    const std::string_view scene = catalogue::level_scene(level);
-    if (const SceneObject* controller = scene.empty() ? nullptr : engine.find(scene))
-        if (const auto* source = controller->get<LevelDragRules>()) return &source->drag_rules();
+    if (const DragRules* rules = controller_rules(engine, level)) return rules;
     return drag_rules(level);
 }
 
 void register_drag_rules(int level, DragRules rules) {
-    DragRules& r = registry()[level];
-    for (auto& x : rules.grab) r.grab.push_back(std::move(x));
-    for (auto& x : rules.drop) r.drop.push_back(std::move(x));
-    for (auto& x : rules.hold) r.hold.push_back(std::move(x));
-    for (auto& x : rules.release) r.release.push_back(std::move(x));
-    for (auto& x : rules.contact) r.contact.push_back(std::move(x));
-    for (auto& x : rules.keep_order) r.keep_order.push_back(std::move(x));
+    auto& slot = registry()[level];
+    auto r = std::make_shared<DragRules>(slot ? *slot : DragRules{});
+    for (auto& x : rules.grab) r->grab.push_back(std::move(x));
+    for (auto& x : rules.drop) r->drop.push_back(std::move(x));
+    for (auto& x : rules.hold) r->hold.push_back(std::move(x));
+    for (auto& x : rules.release) r->release.push_back(std::move(x));
+    for (auto& x : rules.contact) r->contact.push_back(std::move(x));
+    for (auto& x : rules.keep_order) r->keep_order.push_back(std::move(x));
+    slot = std::move(r);
 }
 
-const DragRules* drag_rules(int level) {
-    auto it = registry().find(level);
-    return it == registry().end() ? nullptr : &it->second;
-}
+const DragRules* drag_rules(int level) { return registered(level).get(); }
 
 void clear_drag_rules() { registry().clear(); }
 

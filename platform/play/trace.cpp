@@ -91,7 +91,7 @@ void TraceWriter::sound(const SceneObject& o, std::string_view op) {
     if (const AudioSource* a = o.audio(); a && op != "stop") {
         // A voice line in another language, and a sound the player silenced.
         if (op == "play")
-            if (std::string clip = engine_.clip_to_play(*a); clip != a->clip) j["clip"] = clip;
+            if (std::string_view clip = engine_.clip_to_play(*a); clip != a->clip) j["clip"] = clip;
         if (engine_.muted(a->channel)) j["muted"] = true;
     }
     write(j);
