@@ -4,7 +4,9 @@
 
 #include "engine/engine.h"
 #include "game/common/catalogue.h"
+#include "game/effects/attention.h"
 #include "game/interaction/draggable.h"
+#include "game/interaction/touch_button.h"
 #include "game/interaction/voice.h"
 #include "game/shell/game_state.h"
 
@@ -14,12 +16,71 @@ void Level::next() { go_through_loading(engine(), catalogue::next_level(engine()
 
 void Level::homebuton() { go_home(engine()); }
 
+void Level::nexteffect() { attach<LeftArrowEffect>("next"); }
+
 const DragRules& Level::drag_rules() const {
     if (!rules_) rules_ = make_drag_rules();
     return *rules_;
 }
 
 void Level::offer(std::string_view object) const { make_draggable(engine(), find(object)); }
+
+void Level::offer_wobbling_anew(std::string_view object) const {
+    SceneObject& o = find(object);
+    engine().attach<dg>(o);
+    engine().attach<jellyeffect>(o);
+}
+
+void Level::offer_still(std::string_view object) const { attach<dg>(object); }
+
+void Level::withdraw(std::string_view object) const {
+    if (dg* d = find(object).get<dg>()) engine().destroy(*d);
+}
+
+namespace {
+
+TouchButton& button_of(SceneObject& o) {
+    if (auto* b = o.get<TouchButton>()) return *b;
+    throw MissingPart{o.name(), "touch button"};
+}
+
+BoxCollider& collider_of(SceneObject& o) {
+    if (BoxCollider* c = o.collider()) return *c;
+    throw MissingPart{o.name(), "box collider"};
+}
+
+Sprite& sprite_of(SceneObject& o) {
+    if (Sprite* s = o.sprite()) return *s;
+    throw MissingPart{o.name(), "sprite"};
+}
+
+constexpr float kDim = 109.0f / 255;
+
+}  // namespace
+
+void Level::enable(std::string_view object) const { button_of(find(object)).set_enabled(true); }
+void Level::disable(std::string_view object) const { button_of(find(object)).set_enabled(false); }
+void Level::enable_collider(std::string_view object) const { collider_of(find(object)).enabled = true; }
+void Level::disable_collider(std::string_view object) const { collider_of(find(object)).enabled = false; }
+
+void Level::dim(std::string_view object) const { tint(object, kDim); }
+void Level::tint(std::string_view object, float alpha) const { sprite_of(find(object)).color = {1, 1, 1, alpha}; }
+
+void Level::destroy(std::string_view object) const { engine().destroy(find(object)); }
+
+void Level::stop(std::string_view object) const { engine().stop_audio(find(object)); }
+void Level::stop_particles(std::string_view object) const { engine().stop_particles(find(object)); }
+
+void Level::bring_next(std::optional<float> x, std::optional<float> y) const {
+    tween("next", {.kind = Move, .x = x, .y = y, .time = 1, .ease = EaseOutBounce, .then = "nexteffect"});
+}
+
+void Level::celebrate(bool dust_heard) const {
+    play_particles("KYdustD");
+    if (dust_heard) play("KYdustD");  // the dust's own puff of sound
+    play("task5");
+    play("task4");
+}
 
 void Level::set_orders(std::initializer_list<Order> orders) const {
     for (const Order& o : orders) set_order(o.object, o.order);

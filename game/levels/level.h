@@ -1,6 +1,7 @@
 // What the seven level controllers `s2`..`s8` share: the navigation steps of
-// their buttons, offering an object to the child, sets of sorting orders, the
-// voice line, the conveyor belts, and their drag rules.
+// their buttons and of the finale, one vocabulary of verbs for what a level
+// does to its objects (below, grouped by what the child sees), and their drag
+// rules. A level reaches for `engine()` only where no verb fits.
 //
 //   class s3 : public Level {
 //       KILN_BEHAVIOUR(s3)
@@ -30,6 +31,8 @@ public:
     void next();
     // Straight back to the start scene, with no loading screen and no ad.
     void homebuton();
+    // The next button, landed, beckons.
+    void nexteffect();
 
     // Built on first use, once per controller.
     const DragRules& drag_rules() const final;
@@ -38,9 +41,48 @@ protected:
     // The level's drop zones, markers and acceptances; none by default.
     virtual DragRules make_drag_rules() const { return {}; }
 
+    // --- What the child may pick up
     // Offers `object` to the child: a drag controller, and its jelly wobble
     // resumed (or attached the first time).
     void offer(std::string_view object) const;
+    // A drag controller and a new wobble, whatever it had before.
+    void offer_wobbling_anew(std::string_view object) const;
+    // A drag controller only.
+    void offer_still(std::string_view object) const;
+    // Takes the drag controller away (when it has one); the object stays where it is.
+    void withdraw(std::string_view object) const;
+
+    // --- Buttons and what the finger touches
+    // The object's touch button answers the finger, or not; the object must have one.
+    void enable(std::string_view object) const;
+    void disable(std::string_view object) const;
+    // The object's box collider is switched on or off; the object must have one.
+    void enable_collider(std::string_view object) const;
+    void disable_collider(std::string_view object) const;
+
+    // --- Looks (`show` and `hide` are every behaviour's)
+    // Greys the sprite (alpha 109/255), as a button that cannot be pressed yet.
+    void dim(std::string_view object) const;
+    // White, at alpha `alpha`.
+    void tint(std::string_view object, float alpha) const;
+
+    // --- Sounds and particles (`play` and `play_particles` are every behaviour's)
+    void stop(std::string_view object) const;  // its audio source
+    void stop_particles(std::string_view object) const;
+
+    // --- Objects and behaviours
+    // The object goes, at the end of the frame.
+    void destroy(std::string_view object) const;
+    template <class B>
+    B& attach(std::string_view object) const {
+        return engine().attach<B>(find(object));
+    }
+
+    // --- The finale
+    // The next button bounces in to (x, y), then beckons ("nexteffect").
+    void bring_next(std::optional<float> x, std::optional<float> y) const;
+    // The dust puffs (heard too, where the level wants it) and the two cheers play.
+    void celebrate(bool dust_heard = false) const;
 
     struct Order {
         std::string_view object;

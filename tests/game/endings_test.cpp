@@ -7,6 +7,7 @@
 
 #include "engine/registry.h"
 #include "game/effects/attention.h"
+#include "game/game.h"
 #include "game/levels/endings/endings.h"
 #include "tests/game/interaction_test_support.h"
 
@@ -40,7 +41,7 @@ protected:
         for (const char* s : {"task4", "task5"}) e.create(s).add_audio().clip = s;
         for (int i = 1; i <= 14; ++i) e.create("random" + std::to_string(i)).add_audio().clip = "v";
         BehaviourRegistry registry;
-        register_endings(registry);
+        register_behaviours(registry);
         const BehaviourClass* cls = registry.find(GetParam().type);
         ASSERT_NE(cls, nullptr);
         e.attach(e.create("ending"), *cls);

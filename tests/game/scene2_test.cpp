@@ -64,7 +64,7 @@ TEST_F(Scene2Test, DropZonesAcceptOnlyStrictlyInside) {
 TEST_F(Scene2Test, RegisteringTheGameAgainKeepsOneSetOfRules) {
     BehaviourRegistry again;
     register_behaviours(again);
-    register_scene2(again);
+    again.add<s2>();
     const DragRules* rules = level_drag_rules(e, 1);
     ASSERT_NE(rules, nullptr);
     EXPECT_EQ(rules, &level().drag_rules());

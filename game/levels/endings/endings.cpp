@@ -82,15 +82,4 @@ const BehaviourClass& scenefinish::klass() {
     return c;
 }
 
-void register_endings(BehaviourRegistry& registry) {
-    registry.add<s9>();
-    registry.add<s10>();
-    registry.add<s11>();
-    registry.add<s12>();
-    registry.add<s13>();
-    registry.add<s14>();
-    registry.add<s15>();
-    registry.add<scenefinish>();
-}
-
 }  // namespace kiln::game

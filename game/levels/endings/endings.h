@@ -70,7 +70,4 @@ public:
     void next();
 };
 
-// Registers the eight for scene files.
-void register_endings(BehaviourRegistry& registry);
-
 }  // namespace kiln::game

@@ -57,7 +57,7 @@ void s2::truckmovein() {
 
 // The truck has stopped; the view pans over to the pile.
 void s2::truckstop() {
-    engine().stop_audio(find("trucksound"));
+    stop("trucksound");
     for (auto wheel : kWheels) stop_tweens(wheel);
     tween(kCameraName, {.kind = Move, .x = kAtPile, .local = true, .time = 2, .delay = 0.5f, .ease = Linear,
                         .then = "itemsmove"});
@@ -154,10 +154,7 @@ void s2::movebowl() {
 // bowl drop and once more when the truck has left.
 void s2::endscene() {
     find(next_Btn.name).set_active(true);
-    play_particles("KYdustD");
-    play("KYdustD");  // the dust's own puff of sound
-    play("task5");
-    play("task4");
+    celebrate(true);
 }
 
 // The load slides out of the tipped bowl into the truck.
@@ -212,7 +209,7 @@ void s2::truckout() {
 
 // The truck is gone: the engine falls quiet and the level ends.
 void s2::truckstop2() {
-    engine().stop_audio(find("trucksound"));
+    stop("trucksound");
     for (auto wheel : kWheels) stop_tweens(wheel);
     call("endscene");
 }
@@ -225,10 +222,7 @@ void s2::homebuton() {
     log("load scene1");
 }
 
-void s2::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
 
 void s2::showad() {}
-
-void register_scene2(BehaviourRegistry& registry) { registry.add<s2>(); }
 
 }  // namespace kiln::game

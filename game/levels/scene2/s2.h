@@ -54,14 +54,10 @@ public:
     void truckstop2();
     // The level's buttons (`next` comes with every level).
     void homebuton();
-    void nexteffect();
     void showad();
 
 private:
     DragRules make_drag_rules() const override;
 };
-
-// Registers `s2` for scene files.
-void register_scene2(BehaviourRegistry& registry);
 
 }  // namespace kiln::game

@@ -44,7 +44,7 @@ void s3::start() {
     counter = 0;
     machinecounter = 0;
     objectcounter = 0;
-    set_machine_enabled(false);
+    disable("machine");
     hide("Arrow2");
     call("objectmove");
 }
@@ -67,9 +67,9 @@ void s3::objectmove() {
 // paused as the grab left it.
 void s3::objectD() {
     SceneObject& tool = find("object");
-    engine().attach<dg>(tool);
+    offer_still("object");
     if (BoxCollider* c = tool.collider()) c->enabled = true;
-    if (!tool.has<jellyeffect>()) engine().attach<jellyeffect>(tool);
+    if (!tool.has<jellyeffect>()) attach<jellyeffect>("object");
     random_voice();
 }
 
@@ -82,9 +82,7 @@ void s3::itemmove() {
 
 // The hammer is offered, wobbling, until the child drops it on the stone.
 void s3::item1D() {
-    SceneObject& hammer = find("item1");
-    engine().attach<dg>(hammer);
-    engine().attach<jellyeffect>(hammer);
+    offer_wobbling_anew("item1");
     random_voice();
 }
 
@@ -103,7 +101,7 @@ void s3::incrasescale() { start_routine(grow_cracks()); }
 Routine s3::grow_cracks() {
     counter = counter + 1;
     if (counter % 2 == 0) {
-        engine().stop_audio(find("hammersound"));
+        stop("hammersound");
         stop_all_routines();  // the previous swing's routine, and this one
         co_return;
     }
@@ -116,7 +114,7 @@ Routine s3::grow_cracks() {
     stop_tweens("item1");  // the swing and the wobble
     find("item1").set_local_rotation({0, 0, 0});
     tween("item1", {.kind = Move, .x = -4.024458f, .y = -7, .time = 1, .ease = Linear, .then = "machinein"});
-    engine().stop_audio(find("hammersound"));
+    stop("hammersound");
     random_voice();
 }
 
@@ -129,7 +127,7 @@ void s3::machinein() {
 
 // The machine button can be pressed.
 void s3::machinebtntrue() {
-    set_machine_enabled(true);
+    enable("machine");
     show("Arrow2");
     random_voice();
 }
@@ -142,7 +140,7 @@ void s3::machinebtn() {
     machinecounter = presses_before + 1;
     if (presses_before == 0) {
         start_routine(changestones());
-        engine().attach<zigzag>(find("zigzag"));
+        attach<zigzag>("zigzag");
         tween("rop", {.kind = Move, .y = 5.58f, .local = true, .time = 0.4f, .ease = Linear, .loop = PingPong});
     }
     if (machinecounter == 2) {
@@ -150,7 +148,7 @@ void s3::machinebtn() {
         resume_tweens("zigzag");
         resume_tweens("rop");
     }
-    set_machine_enabled(false);
+    disable("machine");
     hide("Arrow2");
 }
 
@@ -200,7 +198,7 @@ void s3::rodein() { tween("rode", {.kind = Move, .x = 6.03f, .time = 2, .ease = 
 
 // The bowl is offered, marked by its arrow.
 void s3::bowlD() {
-    engine().attach<dg>(find("bowl"));
+    offer_still("bowl");
     random_voice();
     show("Arrow3");
 }
@@ -232,8 +230,8 @@ Routine s3::startwater() {
 // The bowl is empty: it tilts back and the water stops.
 void s3::endwater() {
     tween("bowl", {.kind = Rotate, .z = 0, .local = true, .time = 1, .ease = EaseInOutElastic, .then = "backbowl"});
-    engine().stop_particles(find("waterpar"));
-    engine().stop_audio(find("watersound"));
+    stop_particles("waterpar");
+    stop("watersound");
     random_voice();
 }
 
@@ -252,19 +250,12 @@ void s3::outrode() {
 
 // The next button bounces in with dust and the task sounds.
 void s3::endscene() {
-    tween("next", {.kind = Move, .x = 4.98f, .y = -1.3f, .time = 1, .ease = EaseOutBounce, .then = "nexteffect"});
-    play_particles("KYdustD");
-    play("task5");
-    play("task4");
+    bring_next(4.98f, -1.3f);
+    celebrate();
 }
 
-void s3::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
 
 // --- Helpers --------------------------------------------------------------------------
-
-void s3::set_machine_enabled(bool enabled) const {
-    if (TouchButton* b = find("machine").get<TouchButton>()) b->set_enabled(enabled);
-}
 
 float s3::alpha(std::string_view object) const {
     const Sprite* s = find(object).sprite();
@@ -274,7 +265,5 @@ float s3::alpha(std::string_view object) const {
 void s3::add_alpha(std::string_view object, float d) const {
     if (Sprite* s = find(object).sprite()) s->color = {1, 1, 1, s->color.a + d};
 }
-
-void register_scene3(BehaviourRegistry& registry) { registry.add<s3>(); }
 
 }  // namespace kiln::game

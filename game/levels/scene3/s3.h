@@ -57,7 +57,6 @@ public:
     void outrode();
     // The end.
     void endscene();
-    void nexteffect();
 
 private:
     DragRules make_drag_rules() const override;
@@ -71,14 +70,10 @@ private:
     // The machine's arm and zigzag part stop, back in their resting places.
     void rest_machine() const;
     // Enables or disables the touch button behaviour of "machine".
-    void set_machine_enabled(bool enabled) const;
     // Sprite alphas: read, and step by d (white, never clamped).
     float alpha(std::string_view object) const;
     void add_alpha(std::string_view object, float d) const;
 };
-
-// Registers `s3` for scene files.
-void register_scene3(BehaviourRegistry& registry);
 
 // The level's contact rules: its trigger responder's answers.
 std::vector<ContactRule> scene3_contact_rules();

@@ -34,18 +34,6 @@ const BehaviourClass& s4::klass() {
     return c;
 }
 
-void s4::set_collider(std::string_view object, bool enabled) const {
-    SceneObject& o = find(object);
-    if (!o.collider()) throw MissingPart{o.name(), "box collider"};
-    o.collider()->enabled = enabled;
-}
-
-void s4::set_plate_button(bool enabled) const {
-    SceneObject& plate = find("plate");
-    auto* button = plate.get<TouchButton>();
-    if (!button) throw MissingPart{plate.name(), "touch button"};
-    button->set_enabled(enabled);
-}
 
 // The scoop bounces in; the handle's arrow starts bobbing, unseen for now.
 void s4::start() {
@@ -57,8 +45,8 @@ void s4::start() {
     yvalue1 = 1;
     GameManager::Instance().a1 = false;
     counter = 0;
-    set_collider("col", false);
-    set_plate_button(false);
+    disable_collider("col");
+    disable("plate");
     call("backobject");
     tween("Arrow4", {.kind = Move, .y = -1.052622f, .local = true, .time = 1, .ease = Linear, .loop = Loop});
     hide("Arrow4");
@@ -84,15 +72,15 @@ void s4::objD() {
     if (counter % 2 == 1) {
         find("Arrow1").set_local_scale({1, 1, 0});
         find("Arrow2").set_local_scale({0, 0, 0});
-        set_collider("col", false);
+        disable_collider("col");
         GameManager::Instance().a1 = false;
     } else {
         find("Arrow1").set_local_scale({0, 0, 0});
         find("Arrow2").set_local_scale({1, 1, 0});
-        set_collider("col", true);
+        enable_collider("col");
     }
     offer("obj");
-    set_collider("obj", true);
+    enable_collider("obj");
 }
 
 // The scoop was filled at the heap: the heap shrinks, the scoop springs home
@@ -153,7 +141,7 @@ void s4::getoutobject() {
 
 // The wheel can be pressed: after the scooping, and again after the shaping.
 void s4::platebtntrue() {
-    set_plate_button(true);
+    enable("plate");
     show("Arrow3");
     random_voice();
 }
@@ -167,7 +155,7 @@ void s4::platebtn() {
         find("firstani").set_local_scale({1, 1, 0});
         engine().play_animation(find("firstani"));
         engine().play_animation(find("plate"));
-        engine().attach<dg>(find("colorbox"));
+        offer_still("colorbox");
         show("Arrow4");
     }
     if (btnfalsecounter == 2) {
@@ -176,7 +164,7 @@ void s4::platebtn() {
         hide("Arrow4");
         call("endscene");
     }
-    set_plate_button(false);
+    disable("plate");
     hide("Arrow3");
 }
 
@@ -184,14 +172,9 @@ void s4::platebtn() {
 
 // The next button bounces in, with dust and the task sounds.
 void s4::endscene() {
-    tween("next", {.kind = Move, .x = 1.17f, .y = -0.54f, .time = 1, .ease = EaseOutBounce, .then = "nexteffect"});
-    play_particles("KYdustD");
-    play("task5");
-    play("task4");
+    bring_next(1.17f, -0.54f);
+    celebrate();
 }
 
-void s4::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
-
-void register_scene4(BehaviourRegistry& registry) { registry.add<s4>(); }
 
 }  // namespace kiln::game

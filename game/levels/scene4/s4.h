@@ -52,16 +52,10 @@ public:
     void platebtn();
     // The end (`next` and `homebuton` come with every level).
     void endscene();
-    void nexteffect();
 
 private:
     DragRules make_drag_rules() const override;
-    void set_collider(std::string_view object, bool enabled) const;
-    void set_plate_button(bool enabled) const;
 };
-
-// Registers `s4` for scene files.
-void register_scene4(BehaviourRegistry& registry);
 
 // The level's contact rules: its trigger responder's answers.
 std::vector<ContactRule> scene4_contact_rules();

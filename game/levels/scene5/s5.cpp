@@ -97,7 +97,7 @@ void s5::garbageDg() {
 void s5::garbageout(std::string_view name) {
     random_voice();
     SceneObject& o = find(name);
-    engine().attach<LoopRotate>(o);
+    attach<LoopRotate>(name);
     tween(o, {.kind = Scale, .x = 0.3f, .y = 0.3f, .time = 1, .ease = Linear});
     if (name == "item4")
         tween(o, {.kind = Move, .x = -3.665468f, .y = 1.238429f, .time = 1, .ease = Linear, .then = "stopgarbage"});
@@ -151,12 +151,11 @@ void s5::backscene() {
 // The hammer waits for the child, pulsing; the test spot listens for it.
 // Each pass adds a new arrow effect, which acts only when it begins.
 void s5::stophammer() {
-    SceneObject& hammer = find("hammer");
     stop_tweens("hammer");
-    engine().attach<dg>(hammer);
-    if (BoxCollider* c = hammer.collider()) c->enabled = true;
-    if (BoxCollider* c = find("checkcol").collider()) c->enabled = true;
-    engine().attach<ArrowEffect>(hammer);
+    offer_still("hammer");
+    enable_collider("hammer");
+    enable_collider("checkcol");
+    attach<ArrowEffect>("hammer");
     random_voice();
 }
 
@@ -179,14 +178,14 @@ void s5::hammersoundplay1() {
     if (hammersoundcounter % 2 != 0)
         play("hammersound");
     else
-        engine().stop_audio(find("hammersound"));
+        stop("hammersound");
 }
 
 // The hammer swings over to the other side of the product.
 void s5::secondmove() {
     stop_tweens("hammer");  // ends the first series
     tween("hammer", {.kind = Rotate, .z = -53.6f, .time = 0.5f, .ease = Linear, .then = "secondcheck"});
-    engine().stop_audio(find("hammersound"));
+    stop("hammersound");
     random_voice();
 }
 
@@ -207,7 +206,7 @@ void s5::breakitem() {
 // product rides away; after the broken one the level waits for the child to
 // throw it out.
 void s5::endcheck() {
-    engine().stop_audio(find("hammersound"));
+    stop("hammersound");
     random_voice();
     stop_tweens("hammer");  // ends the second series
     tween("hammer", {.kind = Rotate, .z = 39.28f, .time = 1, .ease = Linear});
@@ -283,14 +282,9 @@ void s5::stopgarbage2() {
 }
 
 void s5::endscene() {
-    tween("next", {.kind = Move, .x = -1.38f, .y = -0.27f, .time = 1, .ease = EaseOutBounce, .then = "nexteffect"});
-    play_particles("KYdustD");
-    play("task5");
-    play("task4");
+    bring_next(-1.38f, -0.27f);
+    celebrate();
 }
 
-void s5::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
-
-void register_scene5(BehaviourRegistry& registry) { registry.add<s5>(); }
 
 }  // namespace kiln::game

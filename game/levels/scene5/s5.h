@@ -73,16 +73,12 @@ public:
     void breakitemDg();
     void stopgarbage2();
     void endscene();
-    void nexteffect();
 
 private:
     // The product of the running pass: "hint" + itemcounter.
     std::string product() const;
     DragRules make_drag_rules() const override;
 };
-
-// Registers `s5` for scene files.
-void register_scene5(BehaviourRegistry& registry);
 
 // The level's contact rules: its trigger responder's answers.
 std::vector<ContactRule> scene5_contact_rules();

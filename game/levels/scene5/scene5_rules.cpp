@@ -24,11 +24,7 @@ DragRule part_rule(int j) {
         d.show(outline);
         d.end_drag();
         d.play("random" + std::to_string(j));  // each part has its own voice line
-        SceneObject& product = d.find(outline);
-        const Vec3 place = product.local_position();
-        product.set_local_position({place.x, -0.09f, 0});
-        d.tween(product, {.kind = Move, .y = place.y, .local = true, .time = 1, .delay = 0.1f,
-                          .ease = EaseOutBounce});
+        land(outline)(d);
         d.hide("Arrow2");
         d.level_step("backscene");
     }));

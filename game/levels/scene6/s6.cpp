@@ -88,7 +88,7 @@ void s6::stopdril() {
     tween("obj", {.kind = Move, .y = 4.57f, .time = 1, .ease = Linear});
     tween(kCameraName, {.kind = Move, .x = kAtDelivery, .time = 2.5f, .ease = Linear, .then = "hintD"});
     random_voice();
-    engine().stop_audio(find("drillsound"));
+    stop("drillsound");
 }
 
 // The drilled piece is offered: it wobbles until the child drags it onto the
@@ -157,14 +157,10 @@ void s6::resetscene() {
 
 // The next button bounces in with dust and the task sounds.
 void s6::endscene() {
-    tween("next", {.kind = Move, .x = 6.566374f, .y = -2.328708f, .time = 1, .ease = EaseOutBounce,
-                   .then = "nexteffect"});
-    play_particles("KYdustD");
-    play("task5");
-    play("task4");
+    bring_next(6.566374f, -2.328708f);
+    celebrate();
 }
 
-void s6::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
 
 // --- The belt ------------------------------------------------------------------
 
@@ -176,13 +172,9 @@ void s6::beltstop2() { stop_belt("belt2", 1, 3); }
 // --- Helpers -------------------------------------------------------------------
 
 void s6::offer_afresh(std::string_view object) const {
-    SceneObject& o = find(object);
-    engine().attach<dg>(o);
-    engine().attach<jellyeffect>(o);
+    offer_wobbling_anew(object);
     random_voice();
     resume_tweens(object);
 }
-
-void register_scene6(BehaviourRegistry& registry) { registry.add<s6>(); }
 
 }  // namespace kiln::game

@@ -48,7 +48,6 @@ public:
     void resetscene();
     // The end.
     void endscene();
-    void nexteffect();
     // The belt.
     void beltstart2();
     void beltstop2();
@@ -59,8 +58,5 @@ private:
     // already, then its paused tweens resumed.
     void offer_afresh(std::string_view object) const;
 };
-
-// Registers `s6` for scene files.
-void register_scene6(BehaviourRegistry& registry);
 
 }  // namespace kiln::game

@@ -12,8 +12,8 @@ namespace kiln::game {
 
 namespace {
 
-// Sprite alphas of the buttons: dimmed (109/255) and half.
-constexpr float kDim = 109.0f / 255, kHalf = 0.5f;
+// The sprite alpha of a colour button waiting for its turn.
+constexpr float kHalf = 0.5f;
 // Where the camera looks: at the trough, at belt 1, at belt 2.
 constexpr float kAtTrough = -0.74f, kAtBelt1 = -3.59f, kAtBelt2 = 1.89f;
 // Belt 1: where an item starts and where it stops.
@@ -56,7 +56,7 @@ void s7::start() {
     toolcounter = 0;
     parnum = 0;
     for (int n = 1; n <= 6; ++n) {
-        set_button(numbered("s", n), false);
+        disable(numbered("s", n));
         half(numbered("s", n));
     }
     call("beltstop1");
@@ -69,13 +69,13 @@ void s7::start() {
 // locked while the row moves, so that it always stops on a button.
 void s7::nextbtn() {
     if (chosen()) return;
-    set_button("nextbtn", false);
-    set_button("backbtn", false);
+    disable("nextbtn");
+    disable("backbtn");
     const float x = find("objectsparent").position().x;
     tween("objectsparent", {.kind = Move, .x = x + 2, .time = 0.2f, .ease = Linear, .then = "nextBtnfalse"});
     hide("Arrow3");
     for (int n = 1; n <= 6; ++n) {
-        set_button(numbered("s", n), true);
+        enable(numbered("s", n));
         show(numbered("s", n));
     }
 }
@@ -85,24 +85,24 @@ void s7::nextbtn() {
 // board locked.
 void s7::nextBtnfalse() {
     if (chosen()) return;
-    set_button("backbtn", true);
+    enable("backbtn");
     show("backbtn");
-    set_button("nextbtn", true);
+    enable("nextbtn");
     if (find("objectsparent").position().x >= 9) {
         dim("nextbtn");
         show("backbtn");
-        set_button("nextbtn", false);
-        set_button("backbtn", true);
+        disable("nextbtn");
+        enable("backbtn");
     }
 }
 
 // The row slides 2 to the left.
 void s7::backbtn() {
     if (chosen()) return;
-    set_button("backbtn", true);
+    enable("backbtn");
     show("backbtn");
-    set_button("backbtn", false);
-    set_button("nextbtn", false);
+    disable("backbtn");
+    disable("nextbtn");
     const float x = find("objectsparent").position().x;
     tween("objectsparent", {.kind = Move, .x = x - 2, .time = 0.2f, .ease = Linear, .then = "backBtnfalse"});
 }
@@ -111,15 +111,15 @@ void s7::backbtn() {
 // board stays locked once a colour is chosen.
 void s7::backBtnfalse() {
     if (chosen()) return;
-    set_button("backbtn", true);
+    enable("backbtn");
     show("nextbtn");
-    set_button("nextbtn", true);
+    enable("nextbtn");
     const float x = find("objectsparent").position().x;
     if (x >= -0.81f && x <= 0.81f) {
         dim("backbtn");
         show("nextbtn");
-        set_button("backbtn", false);
-        set_button("nextbtn", true);
+        disable("backbtn");
+        enable("nextbtn");
     }
 }
 
@@ -130,12 +130,12 @@ void s7::items(int n) {
     if (chosen()) return;
     parnum = n;
     for (int k = 1; k <= 6; ++k) {
-        set_button(numbered("s", k), false);
+        disable(numbered("s", k));
         dim(numbered("s", k));
     }
-    set_button("nextbtn", false);
+    disable("nextbtn");
     dim("nextbtn");
-    set_button("backbtn", false);
+    disable("backbtn");
     dim("backbtn");
     swap_sprite("bowllayer", numbered("color", n));
     swap_sprite("traylayer", numbered("pool", n));
@@ -159,7 +159,7 @@ void s7::bowlmove() {
 
 // The bowl is offered: it wobbles until the child drags it over the trough.
 void s7::bowlD() {
-    offer_with_jelly("bowl");
+    offer_wobbling_anew("bowl");
     random_voice();
 }
 
@@ -181,8 +181,8 @@ void s7::bowlparstart() {
 // The bowl is empty: the pouring stops and the bowl tilts back.
 void s7::bowlstoppar() {
     const std::string pour = numbered("waterpar", parnum);
-    engine().stop_particles(find(pour));
-    engine().stop_audio(find(pour));
+    stop_particles(pour);
+    stop(pour);
     tween("bowl", {.kind = Rotate, .z = 0, .time = 1, .ease = EaseInOutElastic, .then = "outbowl"});
 }
 
@@ -202,16 +202,16 @@ void s7::toolmove() {
 
 // The tool is offered; the covers over the pool go, so the colour shows.
 void s7::toolD() {
-    offer_with_jelly("tool");
-    engine().destroy(find("DepthMask1"));
-    engine().destroy(find("DepthMask2"));
+    offer_wobbling_anew("tool");
+    destroy("DepthMask1");
+    destroy("DepthMask2");
     random_voice();
 }
 
 // Fifty rubs: the tool lets go of the finger and rises away.
 void s7::toolout() {
     SceneObject& tool = find("tool");
-    if (dg* d = tool.get<dg>()) engine().destroy(*d);
+    withdraw("tool");
     tool.remove_collider();
     tween(tool, {.kind = Move, .y = 4.41f, .time = 1, .ease = Linear, .then = "cameramove2"});
 }
@@ -232,7 +232,7 @@ void s7::objectstartin() {
 void s7::stopitem1() {
     itemcounter = itemcounter + 1;
     call("beltstop1");
-    offer_with_jelly(numbered("item", itemcounter));
+    offer_wobbling_anew(numbered("item", itemcounter));
 }
 
 // The item was put on its place: the pot goes back to the start of belt 1
@@ -271,7 +271,7 @@ Routine s7::changeobject() {
             co_await wait(0.01f);
         }
     }
-    for (int k = 1; k <= 3; ++k) engine().destroy(find(numbered("hint", k)));
+    for (int k = 1; k <= 3; ++k) destroy(numbered("hint", k));
     tween(kCameraName, {.kind = Move, .x = kAtBelt2, .time = 2, .ease = Linear, .then = "changehintmove"});
     random_voice();
 }
@@ -299,7 +299,7 @@ void s7::changehintmove() {
 
 // The risen pot is offered.
 void s7::changehintDg() {
-    offer_with_jelly(numbered("changehint", changehintcounter));
+    offer_wobbling_anew(numbered("changehint", changehintcounter));
     random_voice();
 }
 
@@ -314,14 +314,10 @@ void s7::outhintt() {
 
 // The next button bounces in, with dust and the task sounds.
 void s7::endscene() {
-    tween("next", {.kind = Move, .y = -0.3f, .time = 1, .ease = EaseOutBounce, .then = "nexteffect"});
-    play_particles("KYdustD");
-    play("KYdustD");  // the dust's own puff of sound
-    play("task5");
-    play("task4");
+    bring_next(std::nullopt, -0.3f);
+    celebrate(true);
 }
 
-void s7::nexteffect() { engine().attach<LeftArrowEffect>(find("next")); }
 
 // --- The belts -------------------------------------------------------------------------------
 
@@ -344,33 +340,15 @@ void s7::beltstop2() {
 
 // A running belt hums on its own audio source.
 void s7::hum(std::string_view belt, bool running) const {
-    SceneObject& b = find(belt);
-    if (!b.audio()) return;
+    if (!find(belt).audio()) return;
     if (running)
-        engine().play(b);
+        play(belt);
     else
-        engine().stop_audio(b);
+        stop(belt);
 }
 
 // --- Helpers ---------------------------------------------------------------------------------
 
-void s7::set_button(std::string_view object, bool enabled) const {
-    if (auto* b = find(object).get<TouchButton>()) b->set_enabled(enabled);
-}
-
-void s7::tint(std::string_view object, float alpha) const {
-    if (Sprite* s = find(object).sprite()) s->color = {1, 1, 1, alpha};
-}
-
-void s7::dim(std::string_view object) const { tint(object, kDim); }
 void s7::half(std::string_view object) const { tint(object, kHalf); }
-
-void s7::offer_with_jelly(std::string_view object) const {
-    SceneObject& o = find(object);
-    engine().attach<dg>(o);
-    engine().attach<jellyeffect>(o);
-}
-
-void register_scene7(BehaviourRegistry& registry) { registry.add<s7>(); }
 
 }  // namespace kiln::game

@@ -74,7 +74,6 @@ public:
     void outhintt();
     // The end.
     void endscene();
-    void nexteffect();
     // The belts.
     void beltstart1();
     void beltstop1();
@@ -87,20 +86,10 @@ private:
     // A colour has been chosen: nothing on the board acts any more.
     bool chosen() const { return parnum != 0; }
 
-    // Enables or disables the touch button of `object`.
-    void set_button(std::string_view object, bool enabled) const;
-    // The sprite colour (1, 1, 1, alpha) on `object`.
-    void tint(std::string_view object, float alpha) const;
-    void dim(std::string_view object) const;
+    // A colour button waiting for its turn: half seen.
     void half(std::string_view object) const;
-    // Adds a drag controller and a jelly wobble to `object`, a new wobble
-    // every time.
-    void offer_with_jelly(std::string_view object) const;
     // A running belt's hum.
     void hum(std::string_view belt, bool running) const;
 };
-
-// Registers `s7` for scene files.
-void register_scene7(BehaviourRegistry& registry);
 
 }  // namespace kiln::game

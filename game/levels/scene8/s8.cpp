@@ -60,10 +60,10 @@ void s8::start() {
     // The final buttons stay unpressable until they have spun into place.
     find("home").remove_collider();
     find("retry").remove_collider();
-    set_button("home", false);
-    set_button("retry", false);
+    disable("home");
+    disable("retry");
     for (const ObjectRef& o : finalBtns) find(o.name).set_active(false);
-    set_button("machine", false);
+    disable("machine");
     sprite_reset();
     call("itemmove");
 }
@@ -85,9 +85,9 @@ void s8::cameramove1() {
 
 // The machine's button is offered, marked by the arrow.
 void s8::machinebtntrue() {
-    set_button("machine", true);
+    enable("machine");
     show("Arrow1");
-    set_collider("machine", true);
+    enable_collider("machine");
     call("beltstop1");
     random_voice();
 }
@@ -110,9 +110,9 @@ void s8::machinebtn() {
         tween("front2", {.kind = Move, .x = kFront2Closed, .time = 1, .ease = Spring, .then = "decomove"});
         machinecounter = 0;
     }
-    set_button("machine", false);
+    disable("machine");
     hide("Arrow1");
-    set_collider("machine", false);
+    disable_collider("machine");
 }
 
 // The doors are open. Only when loading is the plain piece offered; when
@@ -187,7 +187,7 @@ void s8::resetscene() {
         call("finalbuttons");
         tween(kCameraName, {.kind = Move, .x = kAtEnd, .time = 1, .ease = Linear});
         random_voice();
-        engine().destroy(find("DepthMask"));
+        destroy("DepthMask");
         return;
     }
     tween(kCameraName, {.kind = Move, .x = kAtStart, .time = 2, .ease = Linear, .then = "itemmove"});
@@ -214,20 +214,18 @@ void s8::stopbtn() {
     find("home").set_local_rotation({0, 0, 0});
     find("retry").set_local_rotation({0, 0, 0});
     random_voice();
-    set_button("home", true);
-    set_button("retry", true);
+    enable("home");
+    enable("retry");
     find("home").add_collider();
     find("retry").add_collider();
-    engine().attach<LeftArrowEffect>(find("home"));
-    engine().attach<ButtonEffect>(find("retry"));
+    attach<LeftArrowEffect>("home");
+    attach<ButtonEffect>("retry");
     call("endscene");
 }
 
 // Dust and the task sounds.
 void s8::endscene() {
-    play_particles("KYdustD");
-    play("task5");
-    play("task4");
+    celebrate();
 }
 
 // --- The belts ---------------------------------------------------------------------------
@@ -260,15 +258,5 @@ void s8::sprite_reset() const {
     swap_sprite("hint1", decorated_sprite());
     swap_sprite("deco1", plain_sprite());
 }
-
-void s8::set_button(std::string_view name, bool on) const {
-    if (auto* button = find(name).get<TouchButton>()) button->set_enabled(on);
-}
-
-void s8::set_collider(std::string_view name, bool on) const {
-    if (BoxCollider* c = find(name).collider()) c->enabled = on;
-}
-
-void register_scene8(BehaviourRegistry& registry) { registry.add<s8>(); }
 
 }  // namespace kiln::game

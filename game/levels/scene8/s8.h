@@ -73,11 +73,6 @@ private:
     std::string display_spot() const;
     void sprite_reset() const;
     // A button is usable when its touch button is on and its collider takes the finger.
-    void set_button(std::string_view name, bool on) const;
-    void set_collider(std::string_view name, bool on) const;
 };
-
-// Registers `s8` for scene files.
-void register_scene8(BehaviourRegistry& registry);
 
 }  // namespace kiln::game
