@@ -1,7 +1,8 @@
-// `kiln` in a window: the same engine set-up and frame order as the headless
-// run, with the window's input, sound and drawing. With --script the script
-// player plays the script at its fixed step, the window shows every frame, and
-// the trace and dump are written as a headless run writes them.
+// `kiln` in a window: the run set up as every backend sets it up
+// (platform/runner/), with the window's input, sound, clock and drawing. With
+// --script the script player plays the script at its fixed step, the window
+// shows every frame, and the trace and dump are written as a headless run
+// writes them.
 #include <sys/resource.h>
 
 #include <SDL.h>
@@ -17,12 +18,10 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/prefs.h"
-#include "platform/ads/ad_session.h"
-#include "platform/data/game_setup.h"
 #include "platform/play/demo.h"
 #include "platform/play/outputs.h"
 #include "platform/play/player.h"
+#include "platform/runner/run.h"
 #include "platform/sdl/ads_overlay.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/window.h"
@@ -49,6 +48,10 @@ struct Stats {
     double engine_s = 0, draw_s = 0, present_s = 0;
 
     static double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+    static bool wanted() {
+        const char* s = std::getenv("KILN_WINDOW_STATS");
+        return s && *s && std::string(s) != "0";
+    }
     void print() const {
         rusage ru{};
         getrusage(RUSAGE_SELF, &ru);
@@ -61,40 +64,170 @@ struct Stats {
     }
 };
 
+// Everything after the engine's frame: draw, the screenshots due, present,
+// and the pace.
+class Presenter {
+public:
+    Presenter(const Options& options, Window& window, Engine& engine, Stats& stats)
+        : options_(options), window_(window), engine_(engine), stats_(stats), shots_(options.screenshots) {
+        std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        const char* driver = SDL_GetCurrentVideoDriver();
+        pace_screen_ = !(driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"));
+        pace_ = !window.vsync() && pace_screen_;
+        // The demo on a screen goes at the pace of game time, whatever the display's rate.
+        demo_pace_ = options.demo && pace_screen_;
+    }
+
+    // Shows the frame the engine has just run; false once --frames frames are shown.
+    bool show() {
+        auto t0 = Clock::now();
+        window_.draw(engine_);
+        take_due_screenshots();
+        auto t1 = Clock::now();
+        window_.present();
+        auto t2 = Clock::now();
+        stats_.draw_s += std::chrono::duration<double>(t1 - t0).count();
+        stats_.present_s += std::chrono::duration<double>(t2 - t1).count();
+        if (stats_.first_frame_ms < 0) stats_.first_frame_ms = Stats::since(stats_.start) * 1000;
+        ++frames_;
+        ++stats_.frames;
+        wait_for_pace();
+        return !(options_.frames && frames_ >= *options_.frames);
+    }
+
+    // Names the screenshots the run ended before; true when there were none.
+    bool report_missed() {
+        bool all = true;
+        for (; next_shot_ < shots_.size(); ++next_shot_) {
+            std::cerr << "kiln: screenshot " << shots_[next_shot_].second
+                      << " not taken: the run ended at game time " << engine_.time() << " s, before "
+                      << shots_[next_shot_].first << " s\n";
+            all = false;
+        }
+        return all;
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    void take_due_screenshots() {
+        while (next_shot_ < shots_.size() && engine_.time() + 1e-6 >= shots_[next_shot_].first) {
+            std::string err;
+            if (!window_.renderer().save_png(shots_[next_shot_].second, err)) {
+                std::cerr << "kiln: " << err << "\n";
+                failed_ = true;
+            }
+            ++next_shot_;
+        }
+    }
+
+    void wait_for_pace() {
+        if (demo_pace_) {
+            auto due = demo_base_ + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(engine_.time() - demo_base_time_));
+            auto now = Clock::now();
+            if (demo_base_ == Clock::time_point{} || now - due > std::chrono::milliseconds(250)) {
+                // The first frame, or far behind (a slow frame): the pace starts again from here.
+                demo_base_ = now;
+                demo_base_time_ = engine_.time();
+            } else if (now < due) {
+                std::this_thread::sleep_until(due);
+            }
+        } else if (pace_) {  // no vsync on a real screen: about 60 frames a second
+            auto due = last_shown_ + std::chrono::microseconds(16667);
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+            last_shown_ = Clock::now();
+        }
+    }
+
+    const Options& options_;
+    Window& window_;
+    Engine& engine_;
+    Stats& stats_;
+    std::vector<std::pair<double, std::string>> shots_;
+    std::size_t next_shot_ = 0;
+    long long frames_ = 0;
+    bool failed_ = false;
+    bool pace_screen_ = false, pace_ = false, demo_pace_ = false;
+    Clock::time_point last_shown_ = Clock::now();
+    Clock::time_point demo_base_{};
+    double demo_base_time_ = 0;
+};
+
+// A script, or the demo, played at its fixed step with the window showing
+// each frame. Returns the run's exit code.
+int play_scripted(const Options& options, const GameDescription& game, runner::Run& run, Window& window,
+                  play::TraceWriter& trace, play::RunOutputs& outputs, const play::Script& script,
+                  play::Demo& demo, Presenter& presenter) {
+    Engine& engine = run.engine;
+    play::ScriptedDevice device;
+    device.network_ = options.network;
+    play::Player player(engine, trace, device, options.fps.value_or(60), {.game = &game, .ads = run.ads.network()});
+    bool stop = false;
+    auto shown = engine.add_after_frame([&] {
+        if (!presenter.show()) stop = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                stop = true;
+            else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+                window.handle(e, engine);
+        }
+        if (stop) device.quit_ = true;
+    });
+    play::RunResult result;
+    if (options.demo) {
+        player.take_dumps(!options.dump.empty());
+        demo.stop_when(&stop);  // the person watching closed the window
+        result = demo.run(engine, player, &std::cout).result;
+        player.add_snapshot("end");
+    } else {
+        result = player.run(script, options.seconds.value_or(0.0));
+    }
+    engine.remove_after_frame(shown);
+    engine.set_trace(nullptr);
+    return runner::finish(outputs, player, result);
+}
+
+// The game played by a person: real time, until the window closes, the game
+// quits, --seconds of game time or --frames frames.
+void play_free(const Options& options, Window& window, Engine& engine, Presenter& presenter, Stats& stats) {
+    const bool fixed = options.fps.has_value() && *options.fps > 0;
+    const float fixed_dt = fixed ? 1.0f / static_cast<float>(*options.fps) : 0;
+    const double end_at = options.seconds ? *options.seconds : -1;
+    Clock::time_point last = Clock::now();
+    while (window.pump(engine)) {
+        auto now = Clock::now();
+        float dt = fixed ? fixed_dt
+                         : static_cast<float>(std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1));
+        last = now;
+        auto t0 = Clock::now();
+        engine.frame(dt);
+        stats.engine_s += Stats::since(t0);
+        if (engine.quit_requested() || window.closed()) break;
+        if (!presenter.show()) break;
+        if (end_at >= 0 && engine.time() + 1e-6 >= end_at) break;
+    }
+}
+
 }  // namespace
 
 int run(const Options& options, const char* argv0, const GameDescription& game) {
     Stats stats;
-    const bool want_stats = [] {
-        const char* s = std::getenv("KILN_WINDOW_STATS");
-        return s && *s && std::string(s) != "0";
-    }();
-    std::string assets = find_assets_dir(options, argv0);
-    std::string built = find_built_assets_dir(options, argv0);
+    const std::string assets = find_assets_dir(options, argv0);
+    const std::string built = find_built_assets_dir(options, argv0);
 
     play::Script script;
     std::string error;
-    if (!play::load_script(options.script, script, error)) {
-        std::cerr << "kiln: " << error << "\n";
-        return play::kExitUsage;
-    }
+    if (!play::load_script(options.script, script, error)) return runner::fail(play::kExitUsage, error);
     play::Demo demo;
-    if (options.demo && !demo.load(assets, game.levels, error)) {
-        std::cerr << "kiln: " << error << "\n";
-        return play::kExitUsage;
-    }
+    if (options.demo && !demo.load(assets, game.levels, error)) return runner::fail(play::kExitUsage, error);
     const bool scripted = !options.script.empty() || options.demo;
     play::RunOutputs outputs;
-    if (scripted && !outputs.open(options, error)) {
-        std::cerr << "kiln: " << error << "\n";
-        return play::kExitUsage;
-    }
+    if (scripted && !outputs.open(options, error)) return runner::fail(play::kExitUsage, error);
 
-    // The registry outlives the engine: scene loads made during the run read it.
-    BehaviourRegistry registry;
-    if (game.register_behaviours) game.register_behaviours(registry);
-    ads::AdSession ads;  // the ad client outlives the engine
-    Engine engine;
+    runner::Run run(game);
+    Engine& engine = run.engine;
     engine.log().add_sink([](const LogLine& l) {
         std::cerr << (l.level == LogLevel::Error ? "error: " : "") << l.msg << "\n";
     });
@@ -114,158 +247,46 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     }
     window.network = options.network;
 
-    engine.random().reseed(options.seed);
-    // A scripted run (a script or the demo) plays as a headless run does: unless
-    // --prefs names a store, from an empty one in memory, and the player's own
-    // store is left alone.
-    if (!scripted || !options.prefs.empty())
-        engine.set_prefs(std::make_unique<Prefs>(options.prefs.empty() ? default_prefs_path() : options.prefs, &engine.log()));
-    std::string start;
-    if (!data::prepare_game(engine, registry, game, options,
-                            {.assets = assets, .built_assets = built, .report_missing_sprites = true}, start,
-                            error)) {
-        std::cerr << "kiln: " << error << "\n";
-        return play::kExitUsage;
-    }
+    // A scripted run plays from an empty store in memory unless told otherwise,
+    // and the player's own store is left alone.
+    const std::string store = !options.prefs.empty() ? options.prefs : scripted ? "" : default_prefs_path();
+    if (!run.prepare(options, {.assets = assets, .built_assets = built, .report_missing_sprites = true, .store = store},
+                     error))
+        return runner::fail(play::kExitUsage, error);
 
     SdlAudio audio(built + "/sounds", engine.log());
-    if (audio.open(error))
-        engine.set_audio(&audio);
-    else  // the engine's own timed audio keeps is_playing right, silently
+    const bool sound = audio.open(error);
+    if (!sound)  // the engine's own timed audio keeps is_playing right, silently
         engine.log().error(LogItem::Audio, "no audio device (" + error + "); playing without sound");
     // A script plays on game time alone, real-time waits included, so that it
     // gives the same run in a window, paced or not, as headless.
     SdlClock clock;
-    if (!scripted) engine.set_real_clock(&clock);
-    engine.set_input(&window.input());
-    engine.set_device(&window);
     // A scripted run traces from its first scene on, as a headless run does.
     play::TraceWriter trace(engine);
     if (scripted) {
         trace.set_output(outputs.trace());
         engine.set_trace(&trace);
     }
-    ads.start(engine, options.ads);
-    window.add_overlay(make_ads_overlay(*ads.network(), ws.font_file));
+    run.connect({.clock = scripted ? nullptr : &clock,
+                 .input = &window.input(),
+                 .device = &window,
+                 .audio = sound ? &audio : nullptr},
+                options);
+    window.add_overlay(make_ads_overlay(*run.ads.network(), ws.font_file));
 
-    if (!engine.load_scene_now(start)) {
-        std::cerr << "kiln: scene \"" << start << "\" failed to load: " << engine.scene_error() << "\n";
+    if (!run.load_start(error)) {
         engine.set_trace(nullptr);
-        return play::kExitSceneFailed;
+        return runner::fail(play::kExitSceneFailed, error);
     }
 
-    auto shots = options.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t next_shot = 0;
+    Presenter presenter(options, window, engine, stats);
     int code = 0;
-    const bool fixed = options.fps.has_value() && *options.fps > 0;
-    const float fixed_dt = fixed ? 1.0f / static_cast<float>(*options.fps) : 0;
-    const char* driver_name = SDL_GetCurrentVideoDriver();
-    const bool pace_screen = !(driver_name && (std::string(driver_name) == "offscreen" || std::string(driver_name) == "dummy"));
-    const bool pace = !window.vsync() && pace_screen;
-    long long frames = 0;
-    bool stop = false;
-    Clock::time_point last = Clock::now(), last_shown = last;
-    // The demo on a screen goes at the pace of game time, whatever the display's rate.
-    const bool demo_pace = options.demo && pace_screen;
-    Clock::time_point demo_base{};
-    double demo_base_time = 0;
-
-    // Everything after the engine's frame: draw, screenshots due, present, pacing.
-    auto show = [&] {
-        auto t0 = Clock::now();
-        window.draw(engine);
-        while (next_shot < shots.size() && engine.time() + 1e-6 >= shots[next_shot].first) {
-            std::string err;
-            if (!window.renderer().save_png(shots[next_shot].second, err)) {
-                std::cerr << "kiln: " << err << "\n";
-                code = 1;
-            }
-            ++next_shot;
-        }
-        auto t1 = Clock::now();
-        window.present();
-        auto t2 = Clock::now();
-        stats.draw_s += std::chrono::duration<double>(t1 - t0).count();
-        stats.present_s += std::chrono::duration<double>(t2 - t1).count();
-        if (stats.first_frame_ms < 0) stats.first_frame_ms = Stats::since(stats.start) * 1000;
-        ++frames;
-        ++stats.frames;
-        if (options.frames && frames >= *options.frames) stop = true;
-        if (demo_pace) {
-            auto due = demo_base + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(engine.time() - demo_base_time));
-            auto now = Clock::now();
-            if (demo_base == Clock::time_point{} || now - due > std::chrono::milliseconds(250)) {
-                // The first frame, or far behind (a slow frame): the pace starts again from here.
-                demo_base = now;
-                demo_base_time = engine.time();
-            } else if (now < due) {
-                std::this_thread::sleep_until(due);
-            }
-        } else if (pace) {  // no vsync on a real screen: about 60 frames a second
-            auto due = last_shown + std::chrono::microseconds(16667);
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
-            last_shown = Clock::now();
-        }
-    };
-
-    if (scripted) {
-        // The script player plays the script at its fixed step; the window shows each frame.
-        play::ScriptedDevice device;
-        device.network_ = options.network;
-        play::Player player(engine, trace, device, options.fps.value_or(60), {.game = &game, .ads = ads.network()});
-        auto shown = engine.add_after_frame([&] {
-            show();
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-                    stop = true;
-                else if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
-                    window.handle(e, engine);
-            }
-            if (stop) device.quit_ = true;
-        });
-        play::RunResult result;
-        if (options.demo) {
-            player.take_dumps(!options.dump.empty());
-            demo.stop_when(&stop);  // the person watching closed the window
-            result = demo.run(engine, player, &std::cout).result;
-            player.add_snapshot("end");
-        } else {
-            result = player.run(script, options.seconds.value_or(0.0));
-        }
-        engine.remove_after_frame(shown);
-        engine.set_trace(nullptr);
-        std::string output_error;
-        if (!outputs.finish(player.snapshots(), output_error)) {
-            std::cerr << "kiln: " << output_error << "\n";
-            if (result.code == play::kExitOk) result.code = play::kExitOutput;
-        }
-        if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
-        if (result.code != 0) code = result.code;
-    } else {
-        const double end_at = options.seconds ? *options.seconds : -1;
-        while (!stop && window.pump(engine)) {
-            auto now = Clock::now();
-            float dt = fixed ? fixed_dt
-                             : static_cast<float>(std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1));
-            last = now;
-            auto t0 = Clock::now();
-            engine.frame(dt);
-            stats.engine_s += Stats::since(t0);
-            if (engine.quit_requested() || window.closed()) break;
-            show();
-            if (end_at >= 0 && engine.time() + 1e-6 >= end_at) break;
-        }
-    }
-
-    for (; next_shot < shots.size(); ++next_shot) {
-        std::cerr << "kiln: screenshot " << shots[next_shot].second << " not taken: the run ended at game time "
-                  << engine.time() << " s, before " << shots[next_shot].first << " s\n";
-        code = 1;
-    }
-    if (want_stats) stats.print();
+    if (scripted)
+        code = play_scripted(options, game, run, window, trace, outputs, script, demo, presenter);
+    else
+        play_free(options, window, engine, presenter, stats);
+    if (presenter.failed() || !presenter.report_missed()) code = code ? code : 1;
+    if (Stats::wanted()) stats.print();
     engine.set_audio(nullptr);
     return code;
 }

@@ -11,12 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/prefs.h"
-#include "platform/ads/ad_session.h"
 #include "platform/ads/ad_shapes.h"
-#include "platform/data/game_setup.h"
 #include "platform/play/player.h"
 #include "platform/play/snapshot.h"
+#include "platform/runner/run.h"
 #include "platform/screen/letterbox.h"
 #include "platform/screen/links.h"
 #include "platform/screen/pointer_queue.h"
@@ -192,11 +190,12 @@ private:
 // Everything the running game keeps. The browser calls the frame function
 // after main has returned, so all of it lives on the heap, for the page's life.
 struct Game {
+    Game(const Options& o, const GameDescription& d) : options(o), description(d), run(description) {}
+
     Options options;
     GameDescription description;
-    BehaviourRegistry registry;
-    ads::AdSession ads;  // the ad client outlives the engine
-    Engine engine;
+    runner::Run run;
+    Engine& engine = run.engine;
     std::unique_ptr<Page> page;
     std::unique_ptr<WebAudio> audio;
     std::unique_ptr<GlRenderer> renderer;
@@ -236,7 +235,7 @@ void frame() {
     if (!g.renderer->is_lost()) {
         int w = 0, h = 0;
         emscripten_get_canvas_element_size(kCanvas, &w, &h);
-        g.renderer->draw(g.engine, ads::ad_shapes(*g.ads.network()));
+        g.renderer->draw(g.engine, ads::ad_shapes(*g.run.ads.network()));
         g.renderer->present(w, h);
     }
     g.busy_ms += now_ms() - t0;
@@ -254,7 +253,7 @@ void frame() {
 }  // namespace
 
 int run(const Options& options, const GameDescription& description) {
-    game_ = new Game{.options = options, .description = description};
+    game_ = new Game(options, description);
     Game& g = *game_;
     Engine& engine = g.engine;
     engine.log().add_sink([](const LogLine& l) {
@@ -263,7 +262,6 @@ int run(const Options& options, const GameDescription& description) {
         else
             std::cout << l.msg << "\n";
     });
-    if (g.description.register_behaviours) g.description.register_behaviours(g.registry);
 
     EmscriptenWebGLContextAttributes attrs;
     emscripten_webgl_init_context_attributes(&attrs);
@@ -292,27 +290,21 @@ int run(const Options& options, const GameDescription& description) {
     });
 
     g.page = std::make_unique<Page>(engine.log(), options.network);
-    engine.random().reseed(options.seed);
     g.store = std::make_unique<WebStore>(kStore);
-    engine.set_prefs(std::make_unique<Prefs>(g.store->path(), &engine.log()));
-    std::string start;
-    if (!data::prepare_game(engine, g.registry, g.description, options,
-                            {.assets = kAssets, .built_assets = kBuilt, .report_missing_sprites = true}, start,
-                            error))
+    if (!g.run.prepare(options,
+                       {.assets = kAssets, .built_assets = kBuilt, .report_missing_sprites = true, .store = g.store->path()},
+                       error))
         return fail(play::kExitUsage, error);
     g.audio = std::make_unique<WebAudio>(std::string(kBuilt) + "/sounds", engine.log());
-    engine.set_audio(g.audio.get());
     // With a fixed step the game runs on game time alone, real-time waits
     // included, as a scripted run does: the same moment looks the same.
-    if (!(options.fps && *options.fps > 0)) engine.set_real_clock(&g.clock);
-    engine.set_input(&g.page->input);
-    engine.set_device(g.page.get());
-    g.ads.start(engine, options.ads);
-    g.page->ads = g.ads.network();
+    const bool fixed = options.fps && *options.fps > 0;
+    g.run.connect({.clock = fixed ? nullptr : &g.clock, .input = &g.page->input, .device = g.page.get(), .audio = g.audio.get()},
+                  options);
+    g.page->ads = g.run.ads.network();
     g.page->listen();
 
-    if (!engine.load_scene_now(start))
-        return fail(play::kExitSceneFailed, "scene \"" + start + "\" failed to load: " + engine.scene_error());
+    if (!g.run.load_start(error)) return fail(play::kExitSceneFailed, error);
     g.last_ms = now_ms();
     publish(g);
     emscripten_set_main_loop(frame, 0, false);
@@ -329,7 +321,7 @@ EMSCRIPTEN_KEEPALIVE const char* kiln_web_snapshot() {
     static std::string text;
     using kiln::web::game_;
     if (!game_) return "null";
-    text = kiln::play::snapshot(game_->engine, "page", {.game = &game_->description, .ads = game_->ads.network()})
+    text = kiln::play::snapshot(game_->engine, "page", {.game = &game_->description, .ads = game_->run.ads.network()})
                .dump();
     return text.c_str();
 }

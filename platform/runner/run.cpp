@@ -1,0 +1,52 @@
+#include "platform/runner/run.h"
+
+#include <iostream>
+
+#include "engine/prefs.h"
+
+namespace kiln::runner {
+
+Run::Run(const GameDescription& game) : game(game) {
+    if (game.register_behaviours) game.register_behaviours(registry);
+}
+
+bool Run::prepare(const Options& options, const Setup& setup, std::string& error) {
+    engine.random().reseed(options.seed);
+    if (!setup.store.empty()) engine.set_prefs(std::make_unique<Prefs>(setup.store, &engine.log()));
+    return data::prepare_game(engine, registry, game, options,
+                              {.assets = setup.assets,
+                               .built_assets = setup.built_assets,
+                               .report_missing_sprites = setup.report_missing_sprites},
+                              start, error);
+}
+
+void Run::connect(const Backend& backend, const Options& options) {
+    if (backend.audio) engine.set_audio(backend.audio);
+    if (backend.clock) engine.set_real_clock(backend.clock);
+    if (backend.input) engine.set_input(backend.input);
+    if (backend.device) engine.set_device(backend.device);
+    ads.start(engine, options.ads);
+}
+
+bool Run::load_start(std::string& error) {
+    if (engine.load_scene_now(start)) return true;
+    error = "scene \"" + start + "\" failed to load: " + engine.scene_error();
+    return false;
+}
+
+int finish(play::RunOutputs& outputs, const play::Player& player, play::RunResult result) {
+    std::string output_error;
+    if (!outputs.finish(player.snapshots(), output_error)) {
+        std::cerr << "kiln: " << output_error << "\n";
+        if (result.code == play::kExitOk) result.code = play::kExitOutput;
+    }
+    if (!result.message.empty()) std::cerr << "kiln: " << result.message << "\n";
+    return result.code;
+}
+
+int fail(int code, const std::string& message) {
+    std::cerr << "kiln: " << message << "\n";
+    return code;
+}
+
+}  // namespace kiln::runner

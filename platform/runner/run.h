@@ -1,0 +1,73 @@
+// One run of the game, set up the same way by every backend (headless, the
+// window, the page): the registry, the ad session and the engine in the order
+// they must outlive each other, then the random source, the store and the
+// game's preparation, then what the backend brings (its clock, its input and
+// device, its sound), the ad network, and the first scene.
+//
+//     runner::Run run(game);
+//     if (!run.prepare(options, {.assets = ..., .store = ...}, error)) ...
+//     run.connect({.clock = &clock, .input = &input, .device = &device, .audio = &audio}, options);
+//     if (!run.load_start(error)) ...
+//
+// A backend keeps to itself only what is its own: opening its screen and its
+// sound, its frame loop, and how it tells the person at it that it failed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/registry.h"
+#include "platform/ads/ad_session.h"
+#include "platform/data/game_setup.h"
+#include "platform/data/options.h"
+#include "platform/game_description.h"
+#include "platform/play/outputs.h"
+#include "platform/play/player.h"
+
+namespace kiln::runner {
+
+// Where the game's files are and where its store is.
+struct Setup {
+    std::string assets;        // source assets: scenes, sounds, fonts
+    std::string built_assets;  // built assets: sprite images and their manifest
+    bool report_missing_sprites = false;  // see data::GameSetup
+    std::string store;         // the store's file; empty: an empty store in memory
+};
+
+// What the backend brings to the engine; each may be left null.
+struct Backend {
+    RealClock* clock = nullptr;  // null: the run keeps to game time alone
+    InputSource* input = nullptr;
+    Device* device = nullptr;
+    AudioOutput* audio = nullptr;
+};
+
+class Run {
+public:
+    explicit Run(const GameDescription& game);
+
+    // Seeds the random source, opens the store and prepares the game (its
+    // catalogue, manifests, settings and scene source). False with `error`
+    // when the first scene is not in the catalogue.
+    bool prepare(const Options& options, const Setup& setup, std::string& error);
+    // Hands the engine the backend's parts and starts the test ad network.
+    void connect(const Backend& backend, const Options& options);
+    // Loads the first scene; false with `error` saying why it failed.
+    bool load_start(std::string& error);
+
+    const GameDescription& game;
+    BehaviourRegistry registry;  // outlives the engine: scene loads made during the run read it
+    ads::AdSession ads;          // the ad client outlives the engine
+    Engine engine;
+    std::string start;  // the first scene, once prepared
+};
+
+// The end of a scripted run: writes the trace and the dump, and says on the
+// terminal what went wrong. Returns the run's exit code (play::kExit*).
+int finish(play::RunOutputs& outputs, const play::Player& player, play::RunResult result);
+
+// Says `message` after "kiln: " on the terminal and returns `code`.
+int fail(int code, const std::string& message);
+
+}  // namespace kiln::runner
