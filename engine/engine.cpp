@@ -371,9 +371,22 @@ void Engine::run_delayed() {
 
 // --- Routines ---------------------------------------------------------------
 
+double reference_wait(float seconds) {
+    // A wait ends on the first frame whose time reaches its end, give or take kEps.
+    double frames = std::ceil((static_cast<double>(seconds) - kEps) * kReferenceRate);
+    return std::max(1.0, frames) / kReferenceRate;
+}
+
+float paced(double waited, float seconds) {
+    // At the reference rate the quotient is 1 within rounding, which the
+    // narrowing to float removes: the change per wake is then exactly as written.
+    return static_cast<float>(waited / reference_wait(seconds));
+}
+
 void Engine::schedule(RoutineSlot& slot) {
     const WaitRequest& w = slot.handle.promise().wait;
     slot.frame = frame_;
+    slot.since = time_;
     switch (w.kind) {
         case WaitKind::Frame: slot.wake_at = 0; break;
         case WaitKind::GameTime: slot.wake_at = time_ + w.seconds; break;
@@ -385,6 +398,7 @@ void Engine::resume(RoutineSlot& slot) {
     Behaviour* owner = behaviour_by_id(slot.owner);
     if (!owner) return;
     Routine::Handle h = slot.handle;
+    h.promise().waited = time_ - slot.since;
     guarded(*owner, "routine", [&] {
         h.resume();
         if (auto e = h.promise().error) {
@@ -397,7 +411,7 @@ void Engine::resume(RoutineSlot& slot) {
 void Engine::start_routine(Behaviour& owner, Routine r) {
     Routine::Handle h = r.release();
     if (!h) return;
-    routines_.push_back({owner.id_, h, 0, frame_});
+    routines_.push_back({owner.id_, h, 0, frame_, time_});
     std::size_t index = routines_.size() - 1;
     resume(routines_[index]);
     RoutineSlot& slot = routines_[index];  // re-fetched: the routine may have started others

@@ -321,6 +321,7 @@ private:
         Routine::Handle handle;
         double wake_at;
         std::uint64_t frame;  // frame it last ran; waits last at least one frame
+        double since;         // game time its wait began
     };
 
     void adopt(SceneObject& object, std::unique_ptr<Behaviour> b);

@@ -3,11 +3,19 @@
 // the routine phase of later frames:
 //
 //   Routine fill_bar() {
-//       while (fill < 1) { fill += 0.005f; co_await wait(0.01f); }
+//       float share = 1;
+//       while (fill < 1) {
+//           fill += 0.005f * share;
+//           share = paced(co_await wait(0.01f), 0.01f);
+//       }
 //       engine().load_scene(target);
 //   }
 //
-// A wait lasts at least one frame. A routine ends when it returns, when its
+// A wait lasts at least one frame, so a short wait lasts longer at a low
+// frame rate than at a high one. `co_await wait(s)` gives the game time the
+// wait really lasted; a routine that changes a value a little at every wake
+// scales the change by `paced`, so that it ends at the same game time at any
+// frame rate. A routine ends when it returns, when its
 // behaviour goes, or when the behaviour's routines are stopped all at once.
 #pragma once
 
@@ -29,7 +37,7 @@ class Routine {
 public:
     struct promise_type {
         WaitRequest wait{};
-        double wake_at = 0;              // filled in by the scheduler
+        double waited = 0;               // game time the last wait lasted, filled in by the scheduler
         std::exception_ptr error;
 
         Routine get_return_object() {
@@ -63,10 +71,29 @@ private:
 
 struct WaitAwaiter {
     WaitRequest req;
+    Routine::promise_type* promise = nullptr;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { h.promise().wait = req; }
-    void await_resume() const noexcept {}
+    void await_suspend(Routine::Handle h) noexcept {
+        promise = &h.promise();
+        promise->wait = req;
+    }
+    // The game time the wait lasted.
+    double await_resume() const noexcept { return promise ? promise->waited : 0; }
 };
+
+// The frame rate whose pace the game's per-wake and per-update counts are
+// written for.
+inline constexpr int kReferenceRate = 60;
+
+// The game time a wait of `seconds` lasts at the reference rate: whole
+// frames, at least one.
+double reference_wait(float seconds);
+
+// The share of a wait of `seconds` at the reference rate that `waited` game
+// seconds are: exactly 1 at 60 frames a second, 2 at 30, 0.5 at 120 for a
+// wait of 0.01 s. Scaling a per-wake change by it keeps a fade's pace in game
+// time whatever the frame rate.
+float paced(double waited, float seconds);
 
 // Waits `seconds` of game time (at least one frame).
 inline WaitAwaiter wait(float seconds) { return {{WaitKind::GameTime, seconds}}; }

@@ -3,6 +3,7 @@
 #include "game/interaction/drag.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <memory>
@@ -101,6 +102,8 @@ Vec3 dg::finger() const {
 }
 
 void dg::on_grab() {
+    // The grab's own follow updates the latch once.
+    latch_at_ = engine().time() - 1.0 / kReferenceRate;
     Vec3 p = object().position();
     Vec3 w = finger();
     offset = p - w;
@@ -118,19 +121,35 @@ void dg::on_follow() {
     object().set_position({x, y, kHeldDepth});
 
     // Movement latch: flag2 is cleared whenever the object has moved since
-    // the position last recorded, so zone rules can fire again.
-    if (flag1 == 0) {
-        Pos = object().position();
-        flag1 = 1;
-    }
-    if (sqr_distance(Pos, object().position()) >= 1e-10f) {
-        flag1 = 0;
-        flag2 = 0;
+    // the position last recorded, so zone rules can fire again. It is updated
+    // on the game's 60-a-second clock, not once per frame, so that a
+    // repeating zone rule fires as often in a second at any frame rate.
+    for (int i = latch_updates(); i > 0; --i) {
+        if (flag1 == 0) {
+            Pos = object().position();
+            flag1 = 1;
+        }
+        if (sqr_distance(Pos, object().position()) >= 1e-10f) {
+            flag1 = 0;
+            flag2 = 0;
+        }
     }
 
     run_rules(*this, &DragRules::hold);
     run_rules(*this, &DragRules::drop);
     ActionMoveEvent.raise();
+}
+
+int dg::latch_updates() {
+    const double t = engine().time();
+    const double due = std::floor((t - latch_at_) * kReferenceRate + 1e-6);
+    if (due <= 0) return 0;
+    if (due > 2) {  // a long frame: two updates bring the latch to rest where the object is
+        latch_at_ = t;
+        return 2;
+    }
+    latch_at_ += due / kReferenceRate;
+    return static_cast<int>(due);
 }
 
 void dg::on_release() {

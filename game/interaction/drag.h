@@ -139,6 +139,13 @@ public:
     // Adds (raise) or subtracts (lower) 50 to the sprite orders of children 0 and 1.
     void raise_children();
     void lower_children();
+
+private:
+    // How many times this follow updates the movement latch: once for each
+    // 1/60 s of game time since the last update (once on the grab's follow),
+    // at most twice.
+    int latch_updates();
+    double latch_at_ = 0;  // game time of the latch's last update
 };
 
 // --- Rule vocabulary ---------------------------------------------------------
@@ -205,8 +212,10 @@ DragZone in_box(std::string target, float dx, float dy);
 // Runs `action` when the zone holds.
 DragAction when(DragZone zone, DragAction action);
 // Zone latch: runs `action` when the zone holds and flag2 is 0, then sets
-// flag2 to 1. Fires once on entering, not while the finger rests, and about
-// every second frame while the object keeps moving inside the zone.
+// flag2 to 1. Fires once on entering, not while the finger rests, and while
+// the object keeps moving inside the zone about every 2/60 s of game time
+// (every second frame at 60 frames a second, every frame at 30, every fourth
+// at 120).
 DragAction when_latched(DragZone zone, DragAction action);
 // Runs the actions in order.
 DragAction all(std::vector<DragAction> actions);

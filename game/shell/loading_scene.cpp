@@ -35,11 +35,15 @@ void LoadingScene::start() {
     start_routine(FillAmount());
 }
 
-// Each test reads the fill back from the image before adding to it.
+// Each test reads the fill back from the image before adding to it. The bar
+// fills by 0.005 a frame at 60 frames a second (0.3 a second of game time):
+// each addition is scaled by the game time the wait before it lasted.
 Routine LoadingScene::FillAmount() {
+    constexpr float kStep = 0.005f, kWait = 0.01f;
+    float share = 1;
     while (bar().fill() < 0.5f) {
-        bar().set_fill(bar().fill() + 0.005f);
-        co_await wait(0.01f);
+        bar().set_fill(bar().fill() + kStep * share);
+        share = paced(co_await wait(kWait), kWait);
     }
     if (loading_bool) {
         loading_bool = false;
@@ -48,8 +52,8 @@ Routine LoadingScene::FillAmount() {
         if (MobAdsNetwork* ads = MobAdsNetwork::instance) ads->ShowInterstitial();
     }
     while (bar().fill() < 1) {
-        bar().set_fill(bar().fill() + 0.005f);
-        co_await wait(0.01f);
+        bar().set_fill(bar().fill() + kStep * share);
+        share = paced(co_await wait(kWait), kWait);
     }
     // A level that cannot start sends the child back to the start menu
     // rather than leaving them in front of a full bar.

@@ -18,7 +18,9 @@ constexpr Vec3 kZigzagRest{1.47f, -1.85f, 0};
 constexpr Vec3 kRopRest{-0.9400001f, 6.91f, 0};
 // The home of the bowl on the cart, in the cart's space.
 constexpr Vec2 kBowlHome{-1.117659f, -1.862973f};
-// Each stage of a fade happens every 0.05 s.
+// Each stage of a fade happens every 0.05 s (three frames at 60 frames a
+// second); a stage's change is scaled by the game time its wait lasted, so a
+// fade keeps its pace at any frame rate.
 constexpr float kFadeStep = 0.05f;
 
 }  // namespace
@@ -107,9 +109,9 @@ Routine s3::grow_cracks() {
     }
     play("hammersound");
     while (alpha("crack1") <= 1) {
-        co_await wait(kFadeStep);
-        add_alpha("crack1", 0.04f);
-        add_alpha("crack2", 0.04f);
+        const float share = paced(co_await wait(kFadeStep), kFadeStep);
+        add_alpha("crack1", 0.04f * share);
+        add_alpha("crack2", 0.04f * share);
     }
     stop_tweens("item1");  // the swing and the wobble
     find("item1").set_local_rotation({0, 0, 0});
@@ -156,11 +158,11 @@ void s3::machinebtn() {
 // and the button is offered again.
 Routine s3::changestones() {
     while (alpha("stone") >= 0) {
-        co_await wait(kFadeStep);
-        add_alpha("stone", -0.015f);
-        add_alpha("stone1", 0.02f);
-        add_alpha("crack1", -0.015f);
-        add_alpha("crack2", -0.015f);
+        const float share = paced(co_await wait(kFadeStep), kFadeStep);
+        add_alpha("stone", -0.015f * share);
+        add_alpha("stone1", 0.02f * share);
+        add_alpha("crack1", -0.015f * share);
+        add_alpha("crack2", -0.015f * share);
     }
     rest_machine();
     call("machinebtntrue");
@@ -171,9 +173,9 @@ Routine s3::changestones() {
 // ends with it.
 Routine s3::changestones2() {
     while (alpha("stone1") >= 0) {
-        co_await wait(kFadeStep);
-        add_alpha("stone1", -0.015f);
-        add_alpha("stone2", 0.02f);
+        const float share = paced(co_await wait(kFadeStep), kFadeStep);
+        add_alpha("stone1", -0.015f * share);
+        add_alpha("stone2", 0.02f * share);
     }
     rest_machine();
     tween("zigzag", {.kind = Move, .x = -10.26f, .time = 1, .ease = Linear, .then = "cameramoveside"});
@@ -221,9 +223,9 @@ void s3::dropwater() {
 // until the scene is left.
 Routine s3::startwater() {
     while (alpha("stone3") >= 0) {
-        co_await wait(kFadeStep);
-        add_alpha("stone2", -0.015f);
-        add_alpha("stone3", 0.02f);
+        const float share = paced(co_await wait(kFadeStep), kFadeStep);
+        add_alpha("stone2", -0.015f * share);
+        add_alpha("stone3", 0.02f * share);
     }
 }
 

@@ -262,13 +262,15 @@ void s7::backscene() {
 // The coloured pots fade in one after the other over the placed ones; then
 // the places go and the view pans to belt 2.
 Routine s7::changeobject() {
+    constexpr float kStep = 0.01f, kWait = 0.01f;
+    float share = 1;  // each step scaled by the game time the wait before it lasted
     for (int k = 1; k <= 3; ++k) {
         const std::string name = numbered("changehint", k);
         for (;;) {
             Sprite* s = find(name).sprite();
             if (!s || !(s->color.a <= 1)) break;
-            s->color = {1, 1, 1, s->color.a + 0.01f};
-            co_await wait(0.01f);
+            s->color = {1, 1, 1, s->color.a + kStep * share};
+            share = paced(co_await wait(kWait), kWait);
         }
     }
     for (int k = 1; k <= 3; ++k) destroy(numbered("hint", k));
