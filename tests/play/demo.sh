@@ -9,7 +9,7 @@ set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
 kiln_run demo --demo >"$tmp/demo.out"
-"$kiln" --headless --demo --trace "$tmp/again.trace" >/dev/null
+"$kiln" --headless "${rate[@]}" --demo --trace "$tmp/again.trace" >/dev/null
 cmp -s "$tmp/demo.trace" "$tmp/again.trace" || { echo "FAIL: two demos traced differently"; exit 1; }
 
 # Scene6 without its play script: listed, and Scene7 follows Scene5 directly.
@@ -105,7 +105,7 @@ PY
 # frames as the test can afford): its trace begins as the headless one does.
 frames=${KILN_DEMO_WINDOW_FRAMES:-4500}
 set +e
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$kiln" --demo --frames "$frames" --trace "$tmp/w.trace" \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$kiln" "${rate[@]}" --demo --frames "$frames" --trace "$tmp/w.trace" \
     >"$tmp/w.out" 2>"$tmp/w.err"
 code=$?
 set -e

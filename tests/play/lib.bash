@@ -7,6 +7,9 @@
 #
 # and then has:
 #   $kiln, $src, $play_dir  the binary, the source folder, this folder
+#   "${rate[@]}"            --fps N when KILN_FPS=N runs the test at that
+#                           frame rate (kiln_run passes it; a test's own
+#                           kiln commands pass it too); empty otherwise
 #   $tmp                    a fresh folder, removed when the test exits
 #   kiln_run NAME ARGS...   a headless run writing $tmp/NAME.trace and $tmp/NAME.json
 #   standin_assets SCENE    $tmp/assets holding SCENE's file, the sounds, and
@@ -21,11 +24,13 @@ kiln=$1 src=${2-}
 play_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+rate=()
+if [[ -n ${KILN_FPS-} ]]; then rate=(--fps "$KILN_FPS"); fi
 
 kiln_run() {
     local name=$1
     shift
-    "$kiln" --headless --trace "$tmp/$name.trace" --dump "$tmp/$name.json" "$@"
+    "$kiln" --headless "${rate[@]}" --trace "$tmp/$name.trace" --dump "$tmp/$name.json" "$@"
 }
 
 standin_assets() {

@@ -35,11 +35,14 @@ The trace (events in order; each keeps its "t" and "frame"):
 Checks:
     near(a, b, tol=1e-4)      numbers, or lists of the same length, each within tol
     check(cond, *what)        fails the test with "FAIL: " and what, when cond is false
+    FPS                       the frame rate the runs play at (KILN_FPS, else 60)
 """
 
 import json
 import os
 import sys
+
+FPS = int(os.environ.get("KILN_FPS") or 60)
 
 
 def check(cond, *what):

@@ -12,7 +12,7 @@ script=$play_dir/ads_level_change.play
 for mode in fill fail none; do
   kiln_run $mode --ads $mode --script "$script"
 done
-"$kiln" --headless --ads fill --script "$script" --trace "$tmp/again.trace" >/dev/null
+"$kiln" --headless "${rate[@]}" --ads fill --script "$script" --trace "$tmp/again.trace" >/dev/null
 cmp -s "$tmp/fill.trace" "$tmp/again.trace" || { echo "two runs of the same script traced differently"; exit 1; }
 
 playcheck <<'PY'

@@ -11,7 +11,7 @@ script=$play_dir/ads_level_change.play
 
 kiln_run h --ads fill --script "$script"
 set +e
-SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$kiln" --ads fill --prefs "$tmp/prefs" --script "$script" \
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$kiln" "${rate[@]}" --ads fill --prefs "$tmp/prefs" --script "$script" \
     --trace "$tmp/w.trace" --dump "$tmp/w.json" 2>"$tmp/w.err"
 code=$?
 set -e
