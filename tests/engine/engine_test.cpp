@@ -2,6 +2,8 @@
 // delayed steps and scene loads.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <set>
 
@@ -273,6 +275,63 @@ TEST_F(EngineTest, RoutinesWaitAtLeastOneFrameAndEndWithTheirBehaviour) {
     e.destroy(o2);
     e.frame(kDt);
     EXPECT_EQ(e.routine_count(), 0u) << "a routine whose behaviour is gone never runs";
+}
+
+TEST(Paced, AWaitAsLongAsAtTheReferenceRateIsExactlyOne) {
+    EXPECT_DOUBLE_EQ(reference_wait(0.01f), 1.0 / 60);
+    EXPECT_DOUBLE_EQ(reference_wait(0), 1.0 / 60);
+    EXPECT_DOUBLE_EQ(reference_wait(0.05f), 3.0 / 60);
+    EXPECT_DOUBLE_EQ(reference_wait(0.5f), 30.0 / 60);
+    // At 60 frames a second, waits summed from rounded frame times still give 1 exactly.
+    double t = 1234.5;
+    for (int i = 0; i < 3; ++i) t += 1.0 / 60;
+    EXPECT_EQ(paced(t - 1234.5, 0.05f), 1.0f);
+    EXPECT_EQ(paced(1.0 / 60, 0.01f), 1.0f);
+    EXPECT_FLOAT_EQ(paced(1.0 / 30, 0.01f), 2.0f);
+    EXPECT_FLOAT_EQ(paced(2.0 / 144, 0.01f), 0.8333333f);
+}
+
+// A fade that adds a little at every wake, scaled by `paced`, ends at the same
+// game time at any frame rate, within a wait at each of the two rates.
+class Fader : public Behaviour {
+    KILN_BEHAVIOUR(Fader)
+public:
+    float fill = 0;
+    double done_at = -1;
+    Routine fade(float step, float every) {
+        float share = 1;
+        while (fill < 1) {
+            fill += step * share;
+            share = paced(co_await wait(every), every);
+        }
+        done_at = engine().time();
+    }
+};
+const BehaviourClass& Fader::klass() {
+    static const BehaviourClass c = BehaviourClass::of<Fader>("Fader", {});
+    return c;
+}
+
+TEST(Paced, AFadeEndsAtTheSameGameTimeAtAnyFrameRate) {
+    struct Case {
+        float step, every;
+    };
+    for (Case c : {Case{0.005f, 0.01f}, Case{0.04f, 0.05f}, Case{0.01f, 0.01f}}) {
+        SCOPED_TRACE(c.every);
+        double at60 = 0;
+        for (int fps : {60, 30, 90, 120, 144}) {
+            SCOPED_TRACE(fps);
+            Engine engine;
+            auto& f = engine.attach<Fader>(engine.create("bar"));
+            engine.start_routine(f, f.fade(c.step, c.every));
+            for (int i = 0; i < 600 * fps && f.done_at < 0; ++i) engine.frame(1.0 / fps);
+            ASSERT_GE(f.done_at, 0);
+            if (fps == 60) at60 = f.done_at;
+            // The last wake may fall a wait later at either rate (float sums round either way).
+            const double longest_wait = std::ceil(c.every * fps) / fps;
+            EXPECT_NEAR(f.done_at, at60, reference_wait(c.every) + longest_wait + 1e-9);
+        }
+    }
 }
 
 TEST_F(EngineTest, AttachedBehaviourStartsOnTheNextFrameOnceAndDestructionWaitsForTheFrameEnd) {

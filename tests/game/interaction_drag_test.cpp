@@ -192,6 +192,38 @@ TEST_F(DragTest, ZoneLatchFiresEverySecondMovingFrameAndNotAtRest) {
     mouse_up();
 }
 
+// The latch keeps the 60-a-second pace in game time: about 30 firings in a
+// second of moving, at any frame rate, and none while the finger rests.
+TEST_F(DragTest, ZoneLatchFiresAsOftenInASecondAtAnyFrameRate) {
+    for (int fps : {30, 60, 90, 120, 144}) {
+        SCOPED_TRACE(fps);
+        int fired = 0;
+        register_drag_rules(1, {.drop = {on("obj", when_latched(in_rect(-5, 5, -5, 5), [&](dg&) { ++fired; }))}});
+        dg& d = attach_dg(*obj);
+        frames();  // the controller begins
+        auto& in = e.input_mut();
+        auto frame_at = [&](Vec3 w) {
+            in.mouse = e.world_to_screen(w);
+            e.frame(1.0 / fps);
+            in.mouse_went_down = in.mouse_went_up = false;
+        };
+        in.mouse_held = in.mouse_went_down = true;
+        frame_at({1, 1, 0});
+        for (int i = 1; i <= fps; ++i) frame_at({1 + 2.0f * static_cast<float>(i) / static_cast<float>(fps), 1, 0});
+        EXPECT_NEAR(fired, 1 + 30, 1);
+        const int moving = fired;
+        for (int i = 0; i < fps / 2; ++i) frame_at({3, 1, 0});
+        EXPECT_LE(fired, moving + 1);
+        in.mouse_held = false;
+        in.mouse_went_up = true;
+        frame_at({3, 1, 0});
+        clear_drag_rules();
+        e.destroy(d);
+        frames();
+        obj->set_position({1, 1, 0});
+    }
+}
+
 TEST_F(DragTest, BoxZoneReadsTheTargetWhereItIsNow) {
     SceneObject& hint = sprite_object("hint1", {-3, 0, 0});
     int fired = 0;
