@@ -17,7 +17,7 @@ script=$'until step StartMenu 10\nwait 0.5\ndump menu\n'
 kiln_run h --script - <<<"$script"
 window() {
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_DATA_HOME="$tmp/data" HOME="$tmp" \
-        "$kiln" --script - --trace "$tmp/$1.trace" --dump "$tmp/$1.json" "${@:2}" <<<"$script" 2>"$tmp/$1.err"
+        "$kiln" "${rate[@]}" --script - --trace "$tmp/$1.trace" --dump "$tmp/$1.json" "${@:2}" <<<"$script" 2>"$tmp/$1.err"
 }
 set +e
 window w
