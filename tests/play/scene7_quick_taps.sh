@@ -20,7 +20,7 @@ dump chosen
 tap @nextbtn
 wait 0.2
 tap @s3
-wait 0.5
+wait 0.4
 tap @backbtn
 until step bowlD 10
 dump bowl-offered
