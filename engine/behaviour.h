@@ -24,6 +24,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/recycle.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -98,6 +99,9 @@ public:
     Behaviour& operator=(const Behaviour&) = delete;
     virtual ~Behaviour() = default;
     virtual const BehaviourClass& cls() const = 0;
+    // Behaviours come and go during play: their memory is recycled.
+    static void* operator new(std::size_t n) { return recycle::take(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { recycle::give(p, n); }
 
     // Lifecycle, called by the engine.
     virtual void start() {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/recycle.h"
 
 namespace kiln {
 
@@ -31,6 +32,9 @@ struct BoxCollider {
     Vec3 center{};
     bool trigger = false;
     bool enabled = true;
+    // Added and removed during play (drags): the memory is recycled.
+    static void* operator new(std::size_t n) { return recycle::take(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { recycle::give(p, n); }
 };
 
 // The three kinds of sound a player can silence one by one.

@@ -29,6 +29,8 @@ Engine::Engine() : prefs_(std::make_unique<Prefs>()), tweens_(*this) {
     sounding_until_.reserve(64);
     delayed_.reserve(128);
     due_.reserve(128);
+    recycle::lay_in(kRecycledStock);
+    input_.touches.reserve(10);
 }
 
 Engine::~Engine() {
@@ -106,6 +108,7 @@ bool Engine::switch_scene(const SceneInfo& info) {
     ++scene_loads_;
     std::size_t first_new = objects_.size();
     if (factory) factory(*this);
+    make_room_for_play();
     if (trace_) trace_->scene_started(scene_);
     for (std::size_t i = first_new; i < objects_.size(); ++i) {
         SceneObject& o = *objects_[i];
@@ -130,6 +133,35 @@ void Engine::unload_scene() {
     flush_destroyed();
 }
 
+void Engine::make_room_for_play() {
+    // What play adds to (behaviours attached and started, routines, objects
+    // named afresh) finds its room made here, at the load, and the stock of
+    // recycled blocks is topped up.
+    constexpr std::size_t kHeadroom = 256;
+    behaviours_.reserve(behaviours_.size() + kHeadroom);
+    to_start_.reserve(to_start_.size() + kHeadroom);
+    starting_.reserve(to_start_.capacity());
+    routines_.reserve(routines_.size() + kHeadroom);
+    destroy_stack_.reserve(64);
+    std::size_t colliders = 0;
+    for (const auto& o : objects_) colliders += o->collider() ? 1 : 0;
+    colliders += kHeadroom;
+    contact_boxes_.reserve(colliders);
+    contact_order_.reserve(colliders);
+    contact_open_.reserve(colliders);
+    contact_began_.reserve(kHeadroom);
+    contacts_.reserve(kHeadroom);
+    contacts_now_.reserve(kHeadroom);
+    pointer_ids_.reserve(16);
+    grab_behaviours_.reserve(16);
+    for (auto& o : objects_) {
+        o->behaviours_.reserve(o->behaviours_.size() + 4);
+        for (const auto& b : o->behaviours_)
+            for (const StepDef& step : b->cls().steps) tweens_.learn(step.name);
+    }
+    recycle::lay_in(kRecycledStock);
+}
+
 // --- Objects ----------------------------------------------------------------
 
 SceneObject& Engine::create(std::string name, SceneObject* parent) {
@@ -144,14 +176,21 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
     return ref;
 }
 
-void Engine::index_name(SceneObject& o) { by_name_[o.name_].push_back(&o); }
+// A name's entry stays when its last object goes or is renamed, and holds
+// room for two: the levels that rename objects while they play (so that a
+// fixed rule finds the next one) rename them to names the scene knows, and
+// that allocates nothing.
+void Engine::index_name(SceneObject& o) {
+    auto& v = by_name_[o.name_];
+    if (v.capacity() < 2) v.reserve(2);
+    v.push_back(&o);
+}
 
 void Engine::unindex_name(SceneObject& o) {
     auto it = by_name_.find(o.name_);
     if (it == by_name_.end()) return;
     auto& v = it->second;
     v.erase(std::remove(v.begin(), v.end(), &o), v.end());
-    if (v.empty()) by_name_.erase(it);
 }
 
 SceneObject* Engine::find(std::string_view name) const {

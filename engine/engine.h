@@ -334,6 +334,9 @@ private:
     template <class Run>
     bool send_each(SceneObject& object, std::string_view step, bool required, const Run& run);
     void unload_scene();
+    void make_room_for_play();
+    // Free recycled blocks kept in each small class (engine/recycle.h).
+    static constexpr std::size_t kRecycledStock = 8;
     bool switch_scene(const SceneInfo& info);
     void run_starts();
     void run_pointer();

@@ -42,19 +42,23 @@ void SceneObject::set_active(bool active) {
     if (was == now) return;
     // Enable and disable work runs for every behaviour in the subtree whose
     // liveness changed with this flag.
-    std::vector<SceneObject*> stack{this};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        if (o != this && !o->active_) continue;
-        for (auto& b : o->behaviours_) {
-            if (b->destroyed() || !b->enabled()) continue;
-            if (now)
-                engine_->guarded(*b, "on_enable", [&] { b->on_enable(); });
-            else
-                engine_->guarded(*b, "on_disable", [&] { b->on_disable(); });
-        }
-        for (auto* c : o->children_) stack.push_back(c);
+    notify_liveness(now);
+}
+
+void SceneObject::notify_liveness(bool now) {
+    // This object, then its children from the last to the first, each with
+    // its own subtree; children that are inactive themselves keep theirs
+    // quiet. On the call stack, so that it allocates nothing.
+    for (auto& b : behaviours_) {
+        if (b->destroyed() || !b->enabled()) continue;
+        if (now)
+            engine_->guarded(*b, "on_enable", [&] { b->on_enable(); });
+        else
+            engine_->guarded(*b, "on_disable", [&] { b->on_disable(); });
+    }
+    for (std::size_t i = children_.size(); i-- > 0;) {
+        if (i >= children_.size()) continue;  // the work above may have taken children away
+        if (children_[i]->active_) children_[i]->notify_liveness(now);
     }
 }
 

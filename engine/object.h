@@ -113,6 +113,8 @@ public:
 
 private:
     friend class Engine;
+    // Enable (or disable) work of this subtree's live behaviours.
+    void notify_liveness(bool now);
 
     Engine* engine_;
     ObjectId id_;

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "engine/coroutine.h"
+#include "engine/recycle.h"
 
 namespace kiln {
 
@@ -47,6 +48,9 @@ public:
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
+        // A routine's frame is made each time one starts: its memory is recycled.
+        static void* operator new(std::size_t n) { return recycle::take(n); }
+        static void operator delete(void* p, std::size_t n) noexcept { recycle::give(p, n); }
     };
     using Handle = coro::handle<promise_type>;
 

@@ -119,6 +119,10 @@ public:
     int count(const SceneObject& object) const;
     std::size_t live() const { return live_; }
     void reserve(std::size_t n);
+    // Learns a completion step's name ahead of play (the engine teaches it
+    // every step of a scene's behaviours at the load), so that a request
+    // naming it allocates nothing.
+    void learn(std::string_view step) { name_id(std::string(step)); }
 
     // Progress counts as complete this close to the end, so that frame-sized
     // steps in single precision land on the frame they should.

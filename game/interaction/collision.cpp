@@ -26,11 +26,10 @@ void CollisionScript::level_step(std::string_view step) const {
 }
 
 void CollisionScript::on_contact(SceneObject& other) {
-    const DragRules* rules = level_drag_rules(engine(), engine().level_index());
+    // Held, not copied: a rule may end the scene's rules while it runs.
+    const std::shared_ptr<const DragRules> rules = held_drag_rules(engine(), engine().level_index());
     if (!rules) return;
-    // Copied: a rule may end the scene's rules while it runs.
-    const std::vector<ContactRule> copy = rules->contact;
-    for (const ContactRule& r : copy) {
+    for (const ContactRule& r : rules->contact) {
         if (!r.own.empty() && object().name() != r.own) continue;
         if (!r.other.empty() && other.name() != r.other) continue;
         if (!r.other_tag.empty() && other.tag() != r.other_tag) continue;

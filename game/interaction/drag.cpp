@@ -41,13 +41,9 @@ bool matches(const DragRule& r, std::string_view name) {
 }
 
 void run_rules(dg& d, std::vector<DragRule> DragRules::*list) {
-    // A controller makes its rules once and outlives the frame; registered
-    // rules are held for the run. Nothing is copied: a follow frame allocates nothing.
-    std::shared_ptr<const DragRules> held;
-    const DragRules* rules = controller_rules(d.engine(), d.level());
-    if (!rules) rules = (held = registered(d.level())).get();
+    const std::shared_ptr<const DragRules> rules = held_drag_rules(d.engine(), d.level());
     if (!rules) return;
-    for (const auto& r : rules->*list)
+    for (const auto& r : *rules.*list)
         if (matches(r, d.object().name()) && r.action) r.action(d);
 }
 
@@ -190,6 +186,13 @@ void dg::lower_children() {
 }
 
 // --- Where the rules come from -----------------------------------------------------
+
+std::shared_ptr<const DragRules> held_drag_rules(const Engine& engine, int level) {
+    // A controller's own rules are not owned here: it makes them once and
+    // outlives the frame. Nothing is copied: a follow frame allocates nothing.
+    if (const DragRules* rules = controller_rules(engine, level)) return {std::shared_ptr<const DragRules>(), rules};
+    return registered(level);
+}
 
 const DragRules* level_drag_rules(const Engine& engine, int level) {
     if (const DragRules* rules = controller_rules(engine, level)) return rules;

@@ -72,6 +72,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -191,6 +192,9 @@ protected:
 // The rules in force for a drag in `level`: those of the level's controller
 // when the scene has one, else those registered below, else null.
 const DragRules* level_drag_rules(const Engine& engine, int level);
+// The same, held for a run of them: registered rules stay whole while their
+// holder runs them, even when a rule registers others or a test clears them.
+std::shared_ptr<const DragRules> held_drag_rules(const Engine& engine, int level);
 
 // Rules for scenes that carry no level controller (small scenes of tests and
 // tools), by level index; appends to any registered before for that level.

@@ -34,8 +34,10 @@ public:
     // The next button, landed, beckons.
     void nexteffect();
 
-    // Built on first use, once per controller.
+    // Built once per controller, when it comes to life with its scene, so
+    // that the first drag of play allocates nothing.
     const DragRules& drag_rules() const final;
+    void on_enable() override { drag_rules(); }
 
 protected:
     // The level's drop zones, markers and acceptances; none by default.

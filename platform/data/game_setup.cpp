@@ -30,6 +30,10 @@ bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameD
     if (std::filesystem::exists(sounds, ec) && !load_sound_manifest(sounds, engine, problem))
         engine.log().error(LogItem::Audio, problem);
     if (game.apply_settings) game.apply_settings(engine);
+    // Any step of any behaviour may end a tween: the tween service learns
+    // their names now, so that a request naming one in play allocates nothing.
+    for (const auto& [type, cls] : registry.all())
+        for (const StepDef& step : cls->steps) engine.tweens().learn(step.name);
 
     Engine::SceneSource from_catalogue = scene_source(setup.assets + "/scenes", registry);
     start = options.scene.empty() ? game.start_scene : options.scene;

@@ -19,7 +19,7 @@ AllocationCount allocation_count() { return g_count; }
 void set_allocation_stacks(bool on) { g_stacks = on; }
 bool allocation_stacks() { return g_stacks; }
 
-AllocationWatch::AllocationWatch(AllocationCount count) : count_(count) {
+AllocationWatch::AllocationWatch(AllocationCount count) : count_(count), at_start_(count()) {
     const char* env = std::getenv("KILN_ALLOCATION_STACKS");
     env_stacks_ = env && std::strcmp(env, "1") == 0;
     // Room for every scene of the game, so that the watch itself never allocates in a frame.
@@ -41,7 +41,8 @@ void AllocationWatch::before_frame(const Engine& engine) {
     // Steady is decided before the frame, so that the stacks printed are the frame's own.
     steady_ = loads_seen_ == engine.scene_loads() && engine.time() - scene_start_ + 1e-9 >= kSettleSeconds;
     if (env_stacks_) set_allocation_stacks(steady_);
-    at_start_ = count_();
+    // The first frame's count also holds the start scene's load, made before it.
+    if (loads_seen_ != ~std::uint64_t{0}) at_start_ = count_();
 }
 
 void AllocationWatch::after_frame(const Engine& engine) {
@@ -49,13 +50,11 @@ void AllocationWatch::after_frame(const Engine& engine) {
     if (env_stacks_) set_allocation_stacks(false);
     // A frame in which a scene load happened belongs to the scene it started.
     if (loads_seen_ != engine.scene_loads()) {
-        bool first = loads_seen_ == ~std::uint64_t{0};
         loads_seen_ = engine.scene_loads();
         scene_start_ = engine.time();
         SceneFigures& f = figures_for(engine.scene().name);
         ++f.visits;
-        // The run's first frame also carries the start scene's load, made before it.
-        f.settling_allocations += first ? 0 : n;
+        f.settling_allocations += n;
         steady_ = false;
         return;
     }

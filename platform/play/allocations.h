@@ -37,6 +37,7 @@ public:
     // How long a scene runs before its frames count as steady.
     static constexpr double kSettleSeconds = 1.0;
 
+    // Made before the start scene loads, so that its load counts as the scene's.
     explicit AllocationWatch(AllocationCount count);
 
     // Around every frame the engine runs.
