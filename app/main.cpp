@@ -9,6 +9,7 @@
 #include "game/common/catalogue.h"
 #include "game/common/player_settings.h"
 #include "game/game.h"
+#include "game/levels/scene7/s7.h"
 #include "game/shell/game_state.h"
 #include "platform/data/options.h"
 #include "platform/game_description.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         .start_scene = std::string(kiln::game::catalogue::kStartScene),
         .loading_scene = std::string(kiln::game::catalogue::kLoadingScene),
         .levels = levels(),
+        // A designer's reload starts the scene again but keeps the colour chosen in Scene7.
+        .keep_on_reload = [] { return std::function<void()>([parnum = kiln::game::s7::parnum] { kiln::game::s7::parnum = parnum; }); },
     };
     if (options.headless) return kiln::headless::run_headless(options, argv[0], game);
 #if defined(__EMSCRIPTEN__)

@@ -138,6 +138,7 @@ public:
     const SceneInfo* scene_info(std::string_view name) const;  // letter case ignored
     const std::vector<SceneInfo>& catalogue() const { return catalogue_; }
     void set_scene_source(SceneSource s) { source_ = std::move(s); }
+    const SceneSource& scene_source() const { return source_; }
     // Whether a scene's files are at hand yet (the page fetches the later
     // levels while the first one plays). A requested load waits, the running
     // scene going on, until they are. Unset: every scene is.

@@ -40,6 +40,11 @@ struct GameDescription {
     std::string loading_scene;
     // The levels in the order a player plays them, for the demo.
     std::vector<GameLevel> levels;
+    // Called before a designer's reload (kiln --watch) starts the scene on
+    // screen again: holds the game-wide choices the reload keeps (the colour
+    // chosen in Scene7), and returns what puts them back once the reloaded
+    // scene has started.
+    std::function<std::function<void()>()> keep_on_reload;
 };
 
 }  // namespace kiln

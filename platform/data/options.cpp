@@ -39,6 +39,9 @@ const char* usage_text() {
            "  --screenshot T FILE   window: write a PNG screenshot at game time T (repeatable)\n"
            "  --frames N            window: quit after N frames\n"
            "  --scene-file FILE     run this scene file (tests, designers) as the scene \"test\"\n"
+           "  --watch               designers: reload the scene on screen when a scene file or a sprite is saved\n"
+           "                        (with --scene-file: that file); with --script the script plays again after each\n"
+           "                        reload; headless runs keep to the wall clock and run until stopped (Ctrl-C)\n"
            "  --assets DIR          the source assets folder\n"
            "  --built-assets DIR    the built assets folder (images, sprite manifest)\n"
            "  --help                print this text\n";
@@ -91,6 +94,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.demo = true;
         } else if (opt == "--allocations") {
             out.allocations = true;
+        } else if (opt == "--watch") {
+            out.watch = true;
         } else if (opt == "--help" || opt == "-h") {
             out.help = true;
         } else if (opt == "--scene") {
@@ -191,6 +196,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
     }
     if (out.allocations && !out.headless) {
         error = "option --allocations: only with --headless";
+        return false;
+    }
+    if (out.watch && (out.demo || out.monkey)) {
+        error = std::string("option --watch: cannot be used with ") + (out.demo ? "--demo" : "--monkey");
         return false;
     }
     if (out.demo) {

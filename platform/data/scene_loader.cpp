@@ -35,9 +35,9 @@ std::string parse_message(const json::parse_error& e) {
 
 }  // namespace
 
-Engine::SceneFactory parse_scene(const std::string& text, const std::string& file_name,
-                                 const BehaviourRegistry& registry, std::string& error,
-                                 std::string_view expected_scene) {
+std::shared_ptr<const SceneDesc> check_scene_text(const std::string& text, const std::string& file_name,
+                                                  const BehaviourRegistry& registry, std::string& error,
+                                                  std::string_view expected_scene) {
     error.clear();
     TextScan scan = scan_text(text);
     if (scan.too_deep) {
@@ -63,9 +63,19 @@ Engine::SceneFactory parse_scene(const std::string& text, const std::string& fil
         error = text_issue(*scan.first_issue);
         return {};
     }
-    std::shared_ptr<const SceneDesc> desc = check_scene(root, file_name, registry, expected_scene, error);
+    return check_scene(root, file_name, registry, expected_scene, error);
+}
+
+Engine::SceneFactory scene_factory(std::shared_ptr<const SceneDesc> desc) {
+    return [desc = std::move(desc)](Engine& engine) { build_scene(engine, *desc); };
+}
+
+Engine::SceneFactory parse_scene(const std::string& text, const std::string& file_name,
+                                 const BehaviourRegistry& registry, std::string& error,
+                                 std::string_view expected_scene) {
+    std::shared_ptr<const SceneDesc> desc = check_scene_text(text, file_name, registry, error, expected_scene);
     if (!desc) return {};
-    return [desc](Engine& engine) { build_scene(engine, *desc); };
+    return scene_factory(std::move(desc));
 }
 
 Engine::SceneFactory parse_scene(const std::string& text, const std::string& file_name,

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
+#include "platform/data/scene_desc.h"
 #include "platform/data/scene_text.h"
 
 namespace kiln::data {
@@ -29,6 +31,14 @@ Engine::SceneFactory parse_scene(const std::string& text, const std::string& fil
 Engine::SceneFactory parse_scene(const std::string& text, const std::string& file_name,
                                  const BehaviourRegistry& registry, std::string& error,
                                  std::string_view expected_scene);
+
+// The first half of parse_scene: the checked description, or null with
+// `error`, for a caller that looks at the scene before it is built.
+std::shared_ptr<const SceneDesc> check_scene_text(const std::string& text, const std::string& file_name,
+                                                  const BehaviourRegistry& registry, std::string& error,
+                                                  std::string_view expected_scene = {});
+// The second half: a factory that builds a checked description.
+Engine::SceneFactory scene_factory(std::shared_ptr<const SceneDesc> desc);
 
 // A scene source that reads <scenes_dir>/<SceneName>.json for each load, with
 // the catalogue's spelling of the name. `registry` must outlive the source.

@@ -30,6 +30,11 @@ bool parse_sprite_manifest(const std::string& text, const std::string& file_name
                            std::string& error);
 // The manifest text for `catalog`'s collections named in `collections` order.
 std::string sprite_manifest_json(const SpriteCatalog& catalog, const std::vector<std::string>& collections);
+// One SVG sprite's size, from the root element's width and height (or its
+// viewBox), and its pivot, from an optional data-pivot="x y" attribute
+// (fractions from the bottom-left corner). False with `error` saying what is
+// wrong (without the file's name); `info.name` is left alone.
+bool read_svg_sprite(const std::string& path, SpriteInfo& info, std::string& error);
 
 // --- Sound manifest
 // Gives the engine every clip's length (Engine::set_clip_length).

@@ -64,6 +64,10 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         player.take_dumps(!options.dump.empty());
         result = demo.replay(engine, player, run.start, options.repeat, quiet ? &std::cerr : &std::cout).result;
         player.add_snapshot("end");
+    } else if (options.watch) {
+        // A designer's loop: reloads as files are saved, on the wall clock, until stopped.
+        if (!run.start_watch(options, true, error)) return runner::fail(play::kExitUsage, error);
+        result = run.live->run(player, device, script, options.seconds);
     } else {
         result = player.run(script, after);
     }

@@ -26,7 +26,7 @@ Player::Player(Engine& engine, TraceWriter& trace, ScriptedDevice& device, int f
 void Player::add_snapshot(std::string_view label) { snapshots_.push_back(snapshot(engine_, label, extras_)); }
 
 Player::Flow Player::one_frame() {
-    if (ended_) return Flow::Stop;
+    if (ended_ || interrupted_) return Flow::Stop;
     if (allocations_) allocations_->before_frame(engine_);
     engine_.frame(dt_);
     if (allocations_) allocations_->after_frame(engine_);
@@ -34,7 +34,7 @@ Player::Flow Player::one_frame() {
     input_.phase = TouchPhase::Stationary;
     input_.back_first = false;
     if (engine_.quit_requested() || device_.quit_ || trace_.scene_failed()) ended_ = true;
-    return ended_ ? Flow::Stop : Flow::Go;
+    return ended_ || interrupted_ ? Flow::Stop : Flow::Go;
 }
 
 Player::Flow Player::frames(long long n) {
@@ -152,7 +152,7 @@ Player::Flow Player::command(const Command& c, RunResult& result) {
                 if (f == Flow::Stop) break;
             }
             trace_.await(Await::Nothing, {});
-            if (seen || ended_) return ended_ ? Flow::Stop : Flow::Go;
+            if (seen || ended_ || interrupted_) return ended_ || interrupted_ ? Flow::Stop : Flow::Go;
             std::ostringstream what_msg;
             what_msg << "timed out after " << limit << " s waiting for " << noun << " \"" << c.text << "\"";
             return fail(c, kExitTimeout, what_msg.str(), result);
@@ -258,6 +258,13 @@ void Player::resume() {
     engine_.cancel_quit();
     input_.finger_down = false;
     input_.back_held = false;
+}
+
+void Player::clear_interrupt() {
+    interrupted_ = false;
+    input_.finger_down = false;
+    input_.back_held = false;
+    input_.back_first = false;
 }
 
 bool Player::play(const Script& script, RunResult& result) {

@@ -85,6 +85,13 @@ public:
     // after a quit.
     bool ended() const { return ended_; }
     void resume();
+    // Ends the command being played with the running frame, so that the
+    // caller can start its script again (a designer's reload): play() returns
+    // false with interrupted() true until clear_interrupt(), which also lifts
+    // the finger and the back key.
+    void interrupt() { interrupted_ = true; }
+    bool interrupted() const { return interrupted_; }
+    void clear_interrupt();
 
     // Snapshots taken so far; run() adds the final "end".
     const Json& snapshots() const { return snapshots_; }
@@ -115,6 +122,7 @@ private:
     const Script* script_ = nullptr;
     Json snapshots_ = Json::array();
     bool ended_ = false;  // a quit or a failed scene load stops the run
+    bool interrupted_ = false;
     bool take_dumps_ = true;
     int current_line_ = 0;  // the script line being played, for messages
     AllocationWatch* allocations_ = nullptr;

@@ -11,6 +11,7 @@ Run::Run(const GameDescription& game) : game(game) {
 }
 
 bool Run::prepare(const Options& options, const Setup& setup, std::string& error) {
+    setup_ = setup;
     engine.random().reseed(options.seed);
     if (!setup.store.empty()) engine.set_prefs(std::make_unique<Prefs>(setup.store, &engine.log()));
     return data::prepare_game(engine, registry, game, options,
@@ -31,6 +32,19 @@ void Run::connect(const Backend& backend, const Options& options) {
 bool Run::load_start(std::string& error) {
     if (engine.load_scene_now(start)) return true;
     error = "scene \"" + start + "\" failed to load: " + engine.scene_error();
+    return false;
+}
+
+bool Run::start_watch(const Options& options, bool headless, std::string& error) {
+    live = std::make_unique<watch::LiveReload>(engine, registry, game,
+                                               watch::WatchSettings{.assets = setup_.assets,
+                                                                    .built_assets = setup_.built_assets,
+                                                                    .scene_file = options.scene_file,
+                                                                    .stop_on_signals = headless,
+                                                                    .say = &std::cerr,
+                                                                    .say_reloads = headless});
+    if (live->start(error)) return true;
+    live.reset();
     return false;
 }
 

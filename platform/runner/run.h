@@ -8,6 +8,7 @@
 //     if (!run.prepare(options, {.assets = ..., .store = ...}, error)) ...
 //     run.connect({.clock = &clock, .input = &input, .device = &device, .audio = &audio}, options);
 //     if (!run.load_start(error)) ...
+//     if (options.watch && !run.start_watch(options, headless, error)) ...   (kiln --watch)
 //
 // A backend keeps to itself only what is its own: opening its screen and its
 // sound, its frame loop, and how it tells the person at it that it failed.
@@ -24,6 +25,7 @@
 #include "platform/game_description.h"
 #include "platform/play/outputs.h"
 #include "platform/play/player.h"
+#include "platform/watch/live_reload.h"
 
 namespace kiln::runner {
 
@@ -55,12 +57,21 @@ public:
     void connect(const Backend& backend, const Options& options);
     // Loads the first scene; false with `error` saying why it failed.
     bool load_start(std::string& error);
+    // A designer's live reload (kiln --watch), once the first scene is
+    // loaded: the scene on screen starts again when its file or a sprite is
+    // saved. Headless runs also stop on Ctrl-C and print the reload lines.
+    // False with `error` when the folders cannot be watched.
+    bool start_watch(const Options& options, bool headless, std::string& error);
 
     const GameDescription& game;
     BehaviourRegistry registry;  // outlives the engine: scene loads made during the run read it
     ads::AdSession ads;          // the ad client outlives the engine
     Engine engine;
     std::string start;  // the first scene, once prepared
+    std::unique_ptr<watch::LiveReload> live;  // kiln --watch, once started; goes before the engine
+
+private:
+    Setup setup_;
 };
 
 // The end of a scripted run: writes the trace and the dump, and says on the

@@ -216,6 +216,13 @@ void Renderer::set_picture(const std::string& collection, const std::string& nam
     pictures_[key] = make_picture(surface);
 }
 
+void Renderer::forget_picture(const std::string& collection, const std::string& name) {
+    if (auto it = pictures_.find(collection + "/" + name); it != pictures_.end()) {
+        free_picture(it->second);
+        pictures_.erase(it);
+    }
+}
+
 Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
     std::string key = collection + "/" + name;
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;

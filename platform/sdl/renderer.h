@@ -50,6 +50,8 @@ public:
 
     // Uses `surface` (copied) as the picture of a sprite, in place of its PNG.
     void set_picture(const std::string& collection, const std::string& name, SDL_Surface* surface);
+    // Drops a sprite's picture, so that its PNG is read again when next drawn (a rebuilt sprite).
+    void forget_picture(const std::string& collection, const std::string& name);
 
     // Draws the scene onto the logical screen (the window itself, or the canvas
     // when the window needs letterboxing) and leaves that as the render target,

@@ -24,6 +24,7 @@
 #include "platform/runner/run.h"
 #include "platform/sdl/ads_overlay.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/watch_overlay.h"
 #include "platform/sdl/window.h"
 
 namespace kiln::sdl {
@@ -181,6 +182,8 @@ int play_scripted(const Options& options, const GameDescription& game, runner::R
         demo.stop_when(&stop);  // the person watching closed the window
         result = demo.run(engine, player, &std::cout).result;
         player.add_snapshot("end");
+    } else if (run.live) {  // kiln --watch: the script again after every reload
+        result = run.live->run(player, device, script, options.seconds);
     } else {
         result = player.run(script, options.seconds.value_or(0.0));
     }
@@ -277,6 +280,10 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     if (!run.load_start(error)) {
         engine.set_trace(nullptr);
         return runner::fail(play::kExitSceneFailed, error);
+    }
+    if (options.watch) {
+        if (!run.start_watch(options, false, error)) return runner::fail(play::kExitUsage, error);
+        window.add_overlay(make_watch_overlay(*run.live, window, ws.font_file));
     }
 
     Presenter presenter(options, window, engine, stats);
