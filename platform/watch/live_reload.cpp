@@ -133,9 +133,10 @@ void LiveReload::after_frame() {
 void LiveReload::pace() {
     double now = steady_now(), t = engine_.time();
     double due = pace_wall_ + (t - pace_game_);
-    // From the first frame on, or again after falling far behind (a slow
-    // frame, a reload): game time keeps to the wall clock from here.
-    if (!paced_ || now - due > 0.25) {
+    // Frames that fall behind (a slow machine, a reload) run without waiting
+    // until game time has caught up; only after a stall (a debugger, a
+    // stopped process) does the clock start again from here.
+    if (!paced_ || now - due > 5) {
         paced_ = true;
         pace_wall_ = now;
         pace_game_ = t;

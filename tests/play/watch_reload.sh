@@ -38,9 +38,10 @@ PY
 
 # Waits (at most 60 s) until the run's terminal lines hold N lines containing TEXT.
 wait_for() {
-  local text=$1 n=$2 i
+  local text=$1 n=$2 i c
   for ((i = 0; i < 600; i++)); do
-    if (($(grep -c -- "$text" "$tmp/run.err" || true) >= n)); then return 0; fi
+    c=$(grep -c -- "$text" "$tmp/run.err") || c=0
+    if ((c >= n)); then return 0; fi
     if ! kill -0 "$pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
@@ -50,12 +51,13 @@ wait_for() {
   exit 1
 }
 
+: >"$tmp/run.err"
 "$kiln" --headless --watch --assets "$tmp/assets" --scene Scene2 --script "$tmp/opening.play" \
   --trace "$tmp/run.trace" --dump "$tmp/run.json" 2>"$tmp/run.err" &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 wait_for "watching" 1
-sleep 3.5  # the truck stops (2.5 s) and the camera pans towards the pile
+sleep 4  # the truck stops (at 2.5 s) and the camera pans towards the pile (from 3 s)
 
 write_level "$tmp/new.json" -4 -3
 mv "$tmp/new.json" "$level"
@@ -64,7 +66,7 @@ wait_for "reloaded Scene2.json" 1
 write_level "$tmp/broken.json" broken
 cp "$tmp/broken.json" "$level"
 wait_for "reload failed" 1
-sleep 3  # the old scene runs on: its truck stops (2.5 s after it started)
+sleep 4  # the old scene runs on: its truck stops (2.5 s after it started)
 
 write_level "$tmp/good.json" -3 -2.5
 for i in 1 2 3; do
