@@ -20,19 +20,27 @@ level=$tmp/assets/scenes/Scene2.json
 cp "$level" "$tmp/original.json"
 printf 'dump opening\n' >"$tmp/opening.play"
 
-# Writes the level with the pile ("rock") at X Y, or with the level's
-# behaviour misspelt (broken), into FILE.
-write_level() {
-  python3 - "$tmp/original.json" "$@" <<'PY'
-import json, sys
-src, out, what = sys.argv[1], sys.argv[2], sys.argv[3:]
+# Saves the level with the pile ("rock") at X Y, or with the level's
+# behaviour misspelt (broken): by a rename over the old file, in place, or in
+# place three times over at once (a burst).
+save_level() {
+  python3 - "$tmp/original.json" "$level" "$@" <<'PY'
+import json, os, sys
+src, level, how, what = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
 scene = json.load(open(src))
 for o in scene["objects"]:
     if what[0] == "broken" and o["name"] == "Scene2":
         o["behaviours"][0]["type"] = "s2_typo"
     if what[0] != "broken" and o["name"] == "rock":
         o["position"] = [float(what[0]), float(what[1]), 0]
-open(out, "w").write(json.dumps(scene, indent=1))
+text = json.dumps(scene, indent=1)
+if how == "rename":
+    open(level + ".new", "w").write(text)
+    os.rename(level + ".new", level)
+else:
+    for _ in range(3 if how == "burst" else 1):
+        with open(level, "w") as f:
+            f.write(text)
 PY
 }
 
@@ -59,20 +67,14 @@ trap 'kill "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
 wait_for "watching" 1
 sleep 4  # the truck stops (at 2.5 s) and the camera pans towards the pile (from 3 s)
 
-write_level "$tmp/new.json" -4 -3
-mv "$tmp/new.json" "$level"
+save_level rename -4 -3
 wait_for "reloaded Scene2.json" 1
 
-write_level "$tmp/broken.json" broken
-cp "$tmp/broken.json" "$level"
+save_level inplace broken
 wait_for "reload failed" 1
 sleep 4  # the old scene runs on: its truck stops (2.5 s after it started)
 
-write_level "$tmp/good.json" -3 -2.5
-for i in 1 2 3; do
-  cp "$tmp/good.json" "$level"
-  sleep 0.02
-done
+save_level burst -3 -2.5
 wait_for "reloaded Scene2.json" 2
 sleep 0.5
 kill -INT "$pid"
