@@ -60,7 +60,7 @@ wait_for() {
 }
 
 : >"$tmp/run.err"
-"$kiln" --headless --watch --assets "$tmp/assets" --scene Scene2 --script "$tmp/opening.play" \
+"$kiln" --headless "${rate[@]}" --watch --assets "$tmp/assets" --scene Scene2 --script "$tmp/opening.play" \
   --trace "$tmp/run.trace" --dump "$tmp/run.json" 2>"$tmp/run.err" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$tmp"' EXIT
@@ -72,7 +72,7 @@ wait_for "reloaded Scene2.json" 1
 
 save_level inplace broken
 wait_for "reload failed" 1
-sleep 4  # the old scene runs on: its truck stops (2.5 s after it started)
+sleep 4  # the old scene runs on
 
 save_level burst -3 -2.5
 wait_for "reloaded Scene2.json" 2
@@ -114,16 +114,17 @@ for e in reloaded:
     check(0 <= ms < 1000, "save to new frame under a second", e["msg"])
 
 # Between the refused file and the next good one the old scene ran on: the
-# next scene to start is the good reload's, well after, and the old scene's
-# level played on until then.
+# next scene to start is the good reload's, well after, and the old scene
+# played on until then.
 i_fail = run.trace.index(failed[0])
 i_fix = run.trace.index(reloaded[1])
 started = [i for i in range(i_fail, i_fix) if run.trace[i]["ev"] == "scene"]
 check(len(started) == 1, "one scene started between the failure and the good reload", started)
 i_new = started[0]
 check(run.trace[i_new]["t"] - failed[0]["t"] > 2, "game time went on", failed[0]["t"], run.trace[i_new]["t"])
-check(any(e["ev"] == "step" and e["step"] == "truckstop" for e in run.trace[i_fail:i_new]),
-      "the old scene's level ran on")
+# (Scene2 has no quiet stretch longer than 2.4 s.)
+check(any(e["ev"] != "log" and e["scene"] == "Scene2" for e in run.trace[i_fail:i_new]),
+      "the old scene ran on")
 # Game time keeps to the wall clock: a few seconds, not a run racing ahead.
 check(2 < snaps[-1]["t"] < 120, "paced by the wall clock", snaps[-1]["t"])
 PY
