@@ -9,57 +9,33 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "game/game.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/touch_button.h"
 #include "game/levels/scene4/s4.h"
 #include "game/shell/game_state.h"
-#include "platform/data/scene_loader.h"
+#include "tests/game/level_test_support.h"
 
 namespace kiln::game {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-class Scene4Test : public ::testing::Test {
+class Scene4Test : public test::LevelFixture {
 protected:
-    std::vector<LogLine> lines;
-    BehaviourRegistry registry;
-    Engine e;
-
     void SetUp() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-        add_catalogue(e);
-        register_behaviours(registry);
-        e.set_scene_source(data::scene_source(std::string(KILN_SOURCE_DIR) + "/assets/scenes", registry));
-        e.log().add_sink([this](const LogLine& l) { lines.push_back(l); });
+        prepare();
         start();
     }
-    void TearDown() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-    }
 
-    void start() {
-        ASSERT_TRUE(e.load_scene_now("Scene4")) << e.scene_error();
-        e.frame(kDt);  // the level starts
-    }
+    void start() { load_level("Scene4", kDt); }
 
     s4& level() { return *e.find("Scene4")->get<s4>(); }
     float alpha(const char* name) { return e.find(name)->sprite()->color.a; }
     bool plate_enabled() { return e.find("plate")->get<TouchButton>()->enabled(); }
 
-    // Holds `name` at world (x, y) and runs the level's drop rules for it, as
-    // one follow frame of a drag does.
+    // The handle's drops read the latch of its own drag controller.
     void drop_at(const std::string& name, float x, float y) {
-        SceneObject& o = *e.find(name);
-        dg* d = o.get<dg>();
-        if (!d) d = &e.attach<dg>(o);
-        o.set_position({x, y, -1});
-        for (const DragRule& r : level_drag_rules(e, 3)->drop)
-            for (const auto& n : r.names)
-                if (n == name) r.action(*d);
+        LevelFixture::drop_at(name, x, y, Controller::Existing);
     }
 
     // The first press of the wheel: the handle gets its drag controller, which
@@ -80,12 +56,6 @@ protected:
         in.mouse_held = down;
         e.frame(kDt);
         in.mouse_went_down = in.mouse_went_up = false;
-    }
-
-    int errors() const {
-        int n = 0;
-        for (const auto& l : lines) n += l.level == LogLevel::Error;
-        return n;
     }
 };
 

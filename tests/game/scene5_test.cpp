@@ -10,11 +10,10 @@
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "game/effects/motion.h"
-#include "game/game.h"
 #include "game/interaction/drag.h"
 #include "game/levels/scene5/s5.h"
 #include "game/shell/game_state.h"
-#include "platform/data/scene_loader.h"
+#include "tests/game/level_test_support.h"
 
 namespace kiln::game {
 namespace {
@@ -25,54 +24,22 @@ public:
     void sound(const SceneObject& o, std::string_view op) override { seen.push_back(o.name() + ":" + std::string(op)); }
 };
 
-class Scene5Test : public ::testing::Test {
+class Scene5Test : public test::LevelFixture {
 protected:
-    std::vector<LogLine> lines;
     Sounds sounds;
-    BehaviourRegistry registry;
-    Engine e;
 
     void SetUp() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-        add_catalogue(e);
-        register_behaviours(registry);
-        e.set_scene_source(data::scene_source(std::string(KILN_SOURCE_DIR) + "/assets/scenes", registry));
-        e.log().add_sink([this](const LogLine& l) { lines.push_back(l); });
-        e.set_trace(&sounds);
+        prepare({.trace = &sounds});
         start();
-    }
-    void TearDown() override {
-        e.set_trace(nullptr);
-        clear_drag_rules();
-        GameManager::reset_for_tests();
     }
 
     void start() {
-        ASSERT_TRUE(e.load_scene_now("Scene5")) << e.scene_error();
-        e.frame(1.0f / 60);  // the level starts
+        load_level("Scene5", 1.0f / 60);
         // The line in place, as the slide leaves it.
         e.find("maineparent")->set_position({0, 0, 0});
     }
 
     s5& level() { return *e.find("Scene5")->get<s5>(); }
-
-    // Holds `name` at world (x, y) and runs the level's drop rules for it, as
-    // one follow frame of a drag does.
-    void drop_at(const std::string& name, float x, float y) {
-        SceneObject& o = *e.find(name);
-        dg& d = e.attach<dg>(o);
-        o.set_position({x, y, -1});
-        for (const DragRule& r : level_drag_rules(e, 4)->drop)
-            for (const auto& n : r.names)
-                if (n == name) r.action(d);
-    }
-
-    int errors() const {
-        int n = 0;
-        for (const auto& l : lines) n += l.level == LogLevel::Error;
-        return n;
-    }
 };
 
 struct DropCase {

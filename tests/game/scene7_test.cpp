@@ -10,13 +10,11 @@
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "game/game.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/touch_button.h"
 #include "game/levels/scene7/s7.h"
 #include "game/shell/game_state.h"
-#include "platform/data/scene_loader.h"
-#include "platform/data/sprite_manifest.h"
+#include "tests/game/level_test_support.h"
 
 namespace kiln::game {
 namespace {
@@ -24,9 +22,8 @@ namespace {
 constexpr float kDt = 1.0f / 60;
 constexpr float kDim = 109.0f / 255;
 
-class Scene7Test : public ::testing::Test {
+class Scene7Test : public test::LevelFixture {
 protected:
-    std::vector<LogLine> lines;
     std::vector<std::string> steps, sounds, particles;
     struct Recorder : TraceSink {
         Scene7Test* t;
@@ -40,29 +37,16 @@ protected:
             t->particles.push_back(o.name() + ":" + std::string(op));
         }
     } recorder;
-    BehaviourRegistry registry;
-    Engine e;
 
     void SetUp() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
         recorder.t = this;
-        e.set_trace(&recorder);
-        add_catalogue(e);
-        register_behaviours(registry);
-        e.set_scene_source(data::scene_source(std::string(KILN_SOURCE_DIR) + "/assets/scenes", registry));
-        e.log().add_sink([this](const LogLine& l) { lines.push_back(l); });
         // The sprites' names and sizes, for the colour swaps and the colliders.
-        std::string binary = KILN_BINARY, error;
-        const std::string manifest = binary.substr(0, binary.rfind('/')) + "/assets/sprites/manifest.json";
-        ASSERT_TRUE(data::load_sprite_manifest(manifest, e.sprites(), error)) << error;
+        prepare({.trace = &recorder, .sprites = true});
         load();
     }
-    void TearDown() override { clear_drag_rules(); }
 
     void load() {
-        ASSERT_TRUE(e.load_scene_now("Scene7")) << e.scene_error();
-        frames();  // the level starts
+        load_level("Scene7", kDt);
         steps.clear();
         sounds.clear();
         particles.clear();
@@ -115,23 +99,6 @@ protected:
         in.mouse_went_up = true;
         frames();
         in.mouse_went_up = false;
-    }
-
-    // Holds `name` at world (x, y) and runs the level's drop rules for it, as
-    // one follow frame of a drag does.
-    void drop_at(const std::string& name, float x, float y) {
-        SceneObject& o = obj(name);
-        dg& d = e.attach<dg>(o);
-        o.set_position({x, y, -1});
-        for (const DragRule& r : level_drag_rules(e, 6)->drop)
-            for (const auto& n : r.names)
-                if (n == name) r.action(d);
-    }
-
-    int errors() const {
-        int n = 0;
-        for (const auto& l : lines) n += l.level == LogLevel::Error;
-        return n;
     }
 };
 

@@ -3,57 +3,36 @@
 // final buttons' ways out. The whole level is played by tests/play/scene8_*.sh.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/registry.h"
-#include "game/game.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/touch_button.h"
 #include "game/levels/scene7/s7.h"
 #include "game/levels/scene8/s8.h"
 #include "game/shell/game_state.h"
-#include "platform/data/scene_loader.h"
-#include "platform/data/sprite_manifest.h"
+#include "tests/game/level_test_support.h"
 
 namespace kiln::game {
 namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-class Scene8Test : public ::testing::Test {
+class Scene8Test : public test::LevelFixture {
 protected:
-    std::vector<LogLine> lines;
-    BehaviourRegistry registry;
-    Engine e;
-
     void SetUp() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
-        LoadingSlots::SceneName.clear();
-        LoadingSlots::loading_bool = false;
         s7::parnum = 0;
-        add_catalogue(e);
-        register_behaviours(registry);
-        e.set_scene_source(data::scene_source(std::string(KILN_SOURCE_DIR) + "/assets/scenes", registry));
-        e.log().add_sink([this](const LogLine& l) { lines.push_back(l); });
         // The sprites the build made, so that sprite swaps find their names.
-        std::string error;
-        auto manifest = std::filesystem::path(KILN_BINARY).parent_path() / "assets/sprites/manifest.json";
-        ASSERT_TRUE(data::load_sprite_manifest(manifest.string(), e.sprites(), error)) << error;
+        prepare({.sprites = true});
     }
     void TearDown() override {
-        clear_drag_rules();
-        GameManager::reset_for_tests();
+        LevelFixture::TearDown();
         s7::parnum = 0;
     }
 
-    void start() {
-        ASSERT_TRUE(e.load_scene_now("Scene8")) << e.scene_error();
-        e.frame(kDt);  // the level starts
-    }
+    void start() { load_level("Scene8", kDt); }
     void run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * 60 + 0.5f); ++i) e.frame(kDt);
     }
@@ -61,23 +40,6 @@ protected:
     s8& level() { return *e.find("Scene8")->get<s8>(); }
     SceneObject& obj(const char* name) { return *e.find(name); }
     const std::string& sprite(const char* name) { return obj(name).sprite()->name; }
-
-    // Holds `name` at world (x, y) and runs the level's drop rules for it, as
-    // one follow frame of a drag does.
-    void drop_at(const std::string& name, float x, float y) {
-        SceneObject& o = *e.find(name);
-        dg& d = e.attach<dg>(o);
-        o.set_position({x, y, -1});
-        for (const DragRule& r : level_drag_rules(e, 7)->drop)
-            for (const auto& n : r.names)
-                if (n == name) r.action(d);
-    }
-
-    int errors() const {
-        int n = 0;
-        for (const auto& l : lines) n += l.level == LogLevel::Error;
-        return n;
-    }
 };
 
 struct DropCase {
