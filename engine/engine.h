@@ -11,7 +11,9 @@
 //   7. tweens (completion steps are delivered as they end)
 //   8. sprite animators: frames advance, finished clips run their completion handler
 //   9. deferred destruction of objects and behaviours
-//  10. a requested scene load
+//  10. a requested scene load (once its scene is ready, where the backend says when)
+//  11. the backend's after-frame hooks (`add_after_frame`): drawing, the ad
+//      network brought up to game time, watching for a quit
 #pragma once
 
 #include <cstdint>
