@@ -1,8 +1,9 @@
 // `kiln` in a window: the run set up as every backend sets it up
-// (platform/runner/), with the window's input, sound, clock and drawing. With
-// --script the script player plays the script at its fixed step, the window
-// shows every frame, and the trace and dump are written as a headless run
-// writes them.
+// (platform/runner/), with the window's input, sound, clock and drawing. Game
+// time follows real time, at the display's rate or at the fixed step of
+// --fps. With --script the script player plays the script at its fixed step,
+// the window shows the steps as real time reaches them, and the trace and dump
+// are written as a headless run writes them.
 #include <sys/resource.h>
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include "platform/play/demo.h"
 #include "platform/play/outputs.h"
 #include "platform/play/player.h"
+#include "platform/runner/frame_steps.h"
 #include "platform/runner/run.h"
 #include "platform/sdl/ads_overlay.h"
 #include "platform/sdl/audio.h"
@@ -75,12 +77,16 @@ public:
         const char* driver = SDL_GetCurrentVideoDriver();
         pace_screen_ = !(driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"));
         pace_ = !window.vsync() && pace_screen_;
-        // The demo on a screen goes at the pace of game time, whatever the display's rate.
-        demo_pace_ = options.demo && pace_screen_;
+        // A script (the demo too) on a screen goes at the pace of game time,
+        // whatever its step and the display's rate: a step behind real time is
+        // not shown, so that several steps share a display frame, and a step
+        // ahead of it waits, so that one step may span several.
+        script_pace_ = (options.demo || !options.script.empty()) && pace_screen_;
     }
 
     // Shows the frame the engine has just run; false once --frames frames are shown.
     bool show() {
+        if (catching_up()) return true;
         auto t0 = Clock::now();
         window_.draw(engine_);
         take_due_screenshots();
@@ -122,17 +128,30 @@ private:
         }
     }
 
+    // How far real time is past the game time of the frame just run.
+    Clock::duration lateness() const {
+        return Clock::now() - (pace_base_ + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(engine_.time() - pace_base_time_)));
+    }
+
+    // A paced script's step that real time has already passed, with no
+    // screenshot due: it is not shown.
+    bool catching_up() const {
+        if (!script_pace_ || pace_base_ == Clock::time_point{}) return false;
+        if (next_shot_ < shots_.size() && engine_.time() + 1e-6 >= shots_[next_shot_].first) return false;
+        const Clock::duration late = lateness();
+        return late > Clock::duration::zero() && late <= kFarBehind;
+    }
+
     void wait_for_pace() {
-        if (demo_pace_) {
-            auto due = demo_base_ + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>(engine_.time() - demo_base_time_));
-            auto now = Clock::now();
-            if (demo_base_ == Clock::time_point{} || now - due > std::chrono::milliseconds(250)) {
-                // The first frame, or far behind (a slow frame): the pace starts again from here.
-                demo_base_ = now;
-                demo_base_time_ = engine_.time();
-            } else if (now < due) {
-                std::this_thread::sleep_until(due);
+        if (script_pace_) {
+            const Clock::duration late = lateness();
+            if (pace_base_ == Clock::time_point{} || late > kFarBehind) {
+                // The first frame, or far behind (a stall): the pace starts again from here.
+                pace_base_ = Clock::now();
+                pace_base_time_ = engine_.time();
+            } else if (late < Clock::duration::zero()) {
+                std::this_thread::sleep_for(-late);
             }
         } else if (pace_) {  // no vsync on a real screen: about 60 frames a second
             auto due = last_shown_ + std::chrono::microseconds(16667);
@@ -149,14 +168,15 @@ private:
     std::size_t next_shot_ = 0;
     long long frames_ = 0;
     bool failed_ = false;
-    bool pace_screen_ = false, pace_ = false, demo_pace_ = false;
+    static constexpr std::chrono::milliseconds kFarBehind{250};
+    bool pace_screen_ = false, pace_ = false, script_pace_ = false;
     Clock::time_point last_shown_ = Clock::now();
-    Clock::time_point demo_base_{};
-    double demo_base_time_ = 0;
+    Clock::time_point pace_base_{};
+    double pace_base_time_ = 0;
 };
 
 // A script, or the demo, played at its fixed step with the window showing
-// each frame. Returns the run's exit code.
+// it as it goes. Returns the run's exit code.
 int play_scripted(const Options& options, const GameDescription& game, runner::Run& run, Window& window,
                   play::TraceWriter& trace, play::RunOutputs& outputs, const play::Script& script,
                   play::Demo& demo, Presenter& presenter) {
@@ -192,24 +212,26 @@ int play_scripted(const Options& options, const GameDescription& game, runner::R
     return runner::finish(outputs, player, result);
 }
 
-// The game played by a person: real time, until the window closes, the game
-// quits, --seconds of game time or --frames frames.
+// The game played by a person: game time follows real time, at the
+// display's rate or at the fixed step of --fps (runner::FrameSteps), until the
+// window closes, the game quits, --seconds of game time or --frames frames.
 void play_free(const Options& options, Window& window, Engine& engine, Presenter& presenter, Stats& stats) {
-    const bool fixed = options.fps.has_value() && *options.fps > 0;
-    const float fixed_dt = fixed ? 1.0f / static_cast<float>(*options.fps) : 0;
     const double end_at = options.seconds ? *options.seconds : -1;
+    runner::FrameSteps steps(options.fps.value_or(0));
     Clock::time_point last = Clock::now();
-    while (window.pump(engine)) {
+    bool at_end = false;
+    while (!at_end && window.pump(engine)) {
         auto now = Clock::now();
-        float dt = fixed ? fixed_dt
-                         : static_cast<float>(std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1));
+        const runner::FrameSteps::Steps due = steps.advance(std::chrono::duration<double>(now - last).count());
         last = now;
         auto t0 = Clock::now();
-        engine.frame(dt);
+        for (int i = 0; i < due.count && !at_end; ++i) {
+            engine.frame(due.dt);
+            at_end = engine.quit_requested() || window.closed() || (end_at >= 0 && engine.time() + 1e-6 >= end_at);
+        }
         stats.engine_s += Stats::since(t0);
         if (engine.quit_requested() || window.closed()) break;
         if (!presenter.show()) break;
-        if (end_at >= 0 && engine.time() + 1e-6 >= end_at) break;
     }
 }
 

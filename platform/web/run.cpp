@@ -14,6 +14,7 @@
 #include "platform/ads/ad_shapes.h"
 #include "platform/play/player.h"
 #include "platform/play/snapshot.h"
+#include "platform/runner/frame_steps.h"
 #include "platform/runner/run.h"
 #include "platform/screen/letterbox.h"
 #include "platform/screen/links.h"
@@ -202,6 +203,7 @@ struct Game {
     std::unique_ptr<WebStore> store;
     PageClock clock;
     double first_frame_ms = -1;  // since the navigation
+    runner::FrameSteps steps;  // game time after real time
     double last_ms = 0;
     double busy_ms = 0;  // engine and drawing, over `frames`
     long long frames = 0;
@@ -220,12 +222,18 @@ void frame() {
     Game& g = *game_;
     if (g.stopped) return;
     double t0 = now_ms();
-    float dt = g.options.fps && *g.options.fps > 0 ? 1.0f / static_cast<float>(*g.options.fps)
-                                                   : static_cast<float>(std::clamp((t0 - g.last_ms) / 1000, 0.0, 0.1));
+    // The steps this display frame's real time makes: at the display's rate,
+    // or at the fixed step of ?fps=N (several a frame, or one every few frames).
+    const runner::FrameSteps::Steps due = g.steps.advance((t0 - g.last_ms) / 1000);
     g.last_ms = t0;
-    g.engine.frame(dt);
+    bool at_end = false, quit = false;
+    for (int i = 0; i < due.count && !at_end && !quit; ++i) {
+        g.engine.frame(due.dt);
+        quit = g.engine.quit_requested() || g.page->ended;
+        at_end = g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds;
+    }
     g.store->sync();
-    if (g.engine.quit_requested() || g.page->ended) {
+    if (quit) {
         g.stopped = true;
         emscripten_cancel_main_loop();
         kiln_page_ended();
@@ -242,8 +250,7 @@ void frame() {
     ++g.frames;
     // The page's clock counts from the navigation.
     if (g.first_frame_ms < 0) g.first_frame_ms = now_ms();
-    if ((g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds) ||
-        (g.options.frames && g.frames >= *g.options.frames)) {
+    if (at_end || (g.options.frames && g.frames >= *g.options.frames)) {
         g.stopped = true;  // the picture stays as the last frame drew it
         emscripten_cancel_main_loop();
     }
@@ -305,6 +312,7 @@ int run(const Options& options, const GameDescription& description) {
     g.page->listen();
 
     if (!g.run.load_start(error)) return fail(play::kExitSceneFailed, error);
+    g.steps = runner::FrameSteps(options.fps.value_or(0));
     g.last_ms = now_ms();
     publish(g);
     emscripten_set_main_loop(frame, 0, false);

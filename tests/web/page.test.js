@@ -191,6 +191,26 @@ test("every level starts in the page and plays with no console error", async () 
   }
 });
 
+// Game time follows real time whatever the step: ?fps=1 takes one step a
+// second (a step across many display frames), ?fps=1000 many steps to each
+// frame, and with no step given the game follows the display's frames.
+test("game time follows real time at any step", async () => {
+  for (const fps of [1, 1000, 0]) {
+    const { page, errors } = await h.open(browser, `${url}?scene=Scene2${fps ? `&fps=${fps}` : ""}`, { width: W, height: H });
+    await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.time > 0);
+    const read = () => page.evaluate(() => ({ wall: performance.now(), t: Module.kilnState.time, steps: Module.kilnState.frame }));
+    const a = await read();
+    await new Promise((r) => setTimeout(r, 3000));
+    const b = await read();
+    const real = (b.wall - a.wall) / 1000, game = b.t - a.t;
+    const step = fps ? 1 / fps : 0;
+    assert.ok(Math.abs(game - real) <= step + 0.35, `fps=${fps}: ${game.toFixed(3)} s of game time in ${real.toFixed(3)} s`);
+    if (fps) assert.ok(Math.abs(b.steps - a.steps - game * fps) <= 1, `fps=${fps}: ${b.steps - a.steps} steps in ${game} s`);
+    assert.deepEqual(errors, [], `fps=${fps}: console errors`);
+    await page.close();
+  }
+});
+
 test("options the game refuses are named on the page", async () => {
   const cases = [
     ["?scene=NoSuchLevel", /could not start: option --scene: no scene named "NoSuchLevel" \(the catalogue: .*Scene2/],
