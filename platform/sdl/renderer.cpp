@@ -213,7 +213,23 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
 void Renderer::set_picture(const std::string& collection, const std::string& name, SDL_Surface* surface) {
     std::string key = collection + "/" + name;
     if (auto it = pictures_.find(key); it != pictures_.end()) free_picture(it->second);
-    pictures_[key] = make_picture(surface);
+    Picture& p = pictures_[key];
+    p = make_picture(surface);
+    p.given = true;
+}
+
+void Renderer::forget_old_pictures(std::uint64_t scene) {
+    // A picture let go is read again when it is drawn again; a failed load
+    // keeps its slot, so that it is still reported once.
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+        Picture& p = it->second;
+        if (p.texture && !p.given && p.scene < scene) {
+            free_picture(p);
+            it = pictures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Renderer::forget_picture(const std::string& collection, const std::string& name) {
@@ -225,7 +241,10 @@ void Renderer::forget_picture(const std::string& collection, const std::string& 
 
 Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
     std::string key = collection + "/" + name;
-    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
+    if (auto it = pictures_.find(key); it != pictures_.end()) {
+        it->second.scene = scene_;
+        return it->second.texture ? &it->second : nullptr;
+    }
     Picture p;
     if (!plain_name(collection) || !plain_name(name)) {
         log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; not drawn");
@@ -239,6 +258,7 @@ Renderer::Picture* Renderer::picture(const std::string& collection, const std::s
     }
     auto& slot = pictures_[key];  // a failure is remembered, so it logs once
     slot = p;
+    slot.scene = scene_;
     return slot.texture ? &slot : nullptr;
 }
 
@@ -422,6 +442,12 @@ bool Renderer::use_canvas() {
 
 void Renderer::draw(const Engine& e) {
     ++frame_;
+    if (e.scene_loads() != scene_) {
+        // A new scene is on screen: the pictures of the one it replaced go
+        // before it draws, and those it shares with it are read again.
+        scene_ = e.scene_loads();
+        forget_old_pictures(scene_);
+    }
     stats_ = {};
     direct_ = !use_canvas();
     target_canvas();

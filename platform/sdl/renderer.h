@@ -14,6 +14,11 @@
 // cut off at its fill from the left. Particles are simulated from their
 // settings and their own seed, so a given game time always looks the same;
 // gravity is in multiples of 9.81 world units per second squared.
+//
+// Pictures are read when first drawn and kept while their scene is on
+// screen: when a scene starts, the pictures of the one it replaced are let go
+// before it draws (those it shares are read again), so that memory holds the
+// pictures of one scene, never those of every scene played.
 #pragma once
 
 #include <SDL.h>
@@ -102,6 +107,8 @@ private:
         // instead, which the renderer blends several times faster.
         Uint8 alpha = 255;
         std::vector<Scaled> scaled;
+        std::uint64_t scene = 0;  // the last scene (by its load) that drew it
+        bool given = false;       // set_picture's: kept whatever the scene
     };
     struct Text {
         Picture picture;  // white, for tinting
@@ -124,6 +131,8 @@ private:
     void free_picture(Picture& p);
     const Scaled* scaled(Picture& p, const SDL_Rect& part, int w, int h, bool upright);
     void prune(Picture& p);
+    // At a scene's start: lets go of the pictures no frame of `scene` has drawn.
+    void forget_old_pictures(std::uint64_t scene);
     bool use_canvas();
     void draw_quad(Picture& p, const Quad& q, Color tint);
     void draw_sprite(const Engine& e, const SceneObject& o);
@@ -147,6 +156,7 @@ private:
     std::size_t scaled_bytes_ = 0;
     int scaled_count_ = 0;
     std::uint64_t frame_ = 0;
+    std::uint64_t scene_ = 0;  // the engine's scene load being drawn
     float units_to_px_ = 72;  // canvas pixels per world unit in the frame being drawn
     DrawStats stats_;
     std::vector<screen::Particle> particles_;  // scratch for the system being drawn
