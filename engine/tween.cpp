@@ -87,12 +87,12 @@ void TweenService::reserve(std::size_t n) {
 
 int TweenService::count(const SceneObject& object) const { return object.tween_count; }
 
-std::uint32_t TweenService::name_id(const std::string& name) {
+std::uint32_t TweenService::name_id(std::string_view name) {
     if (name.empty()) return 0;
-    auto it = name_ids_.find(std::string_view(name));
+    auto it = name_ids_.find(name);
     if (it != name_ids_.end()) return it->second;
     const auto id = static_cast<std::uint32_t>(names_.size());
-    names_.push_back(name);
+    names_.emplace_back(name);
     name_ids_.emplace(std::string_view(names_.back()), id);
     return id;
 }

@@ -67,6 +67,41 @@ const char* ease_name(EaseCurve curve);
 bool ease_from_name(std::string_view name, EaseCurve& out);
 const char* kind_name(TweenKind kind);  // "move", "scale", "rotate", "shake"
 
+// A completion step's name as a request carries it: held in the request
+// itself, so that naming a step allocates nothing (names longer than its
+// room, which no level has, are kept on the heap).
+class StepName {
+public:
+    StepName() = default;
+    StepName(const char* s) { assign(s ? std::string_view(s) : std::string_view()); }
+    StepName(const std::string& s) { assign(s); }
+    StepName(std::string_view s) { assign(s); }
+    StepName(const StepName& o) { assign(o.view()); }
+    StepName& operator=(const StepName& o) {
+        if (this != &o) assign(o.view());
+        return *this;
+    }
+    std::string_view view() const { return size_ <= kRoom ? std::string_view(room_, size_) : std::string_view(long_); }
+    operator std::string_view() const { return view(); }
+    bool empty() const { return size_ == 0; }
+    friend bool operator==(const StepName& a, const StepName& b) { return a.view() == b.view(); }
+
+private:
+    static constexpr std::size_t kRoom = 39;
+    void assign(std::string_view s) {
+        size_ = s.size();
+        if (size_ <= kRoom) {
+            s.copy(room_, size_);
+            long_.clear();
+        } else {
+            long_.assign(s);
+        }
+    }
+    char room_[kRoom]{};
+    std::size_t size_ = 0;
+    std::string long_;
+};
+
 // Every member has a default initializer so that designated initializers that
 // leave members out compile cleanly under -Wextra -Werror.
 struct TweenRequest {
@@ -79,7 +114,7 @@ struct TweenRequest {
     float delay = 0;                // waited again before every further cycle of a loop
     EaseCurve ease = EaseOutExpo;
     LoopMode loop = LoopNone;
-    std::string then{};             // completion step; empty for none
+    StepName then{};                // completion step; empty for none
     friend bool operator==(const TweenRequest&, const TweenRequest&) = default;
 };
 
@@ -122,7 +157,7 @@ public:
     // Learns a completion step's name ahead of play (the engine teaches it
     // every step of a scene's behaviours at the load), so that a request
     // naming it allocates nothing.
-    void learn(std::string_view step) { name_id(std::string(step)); }
+    void learn(std::string_view step) { name_id(step); }
 
     // Progress counts as complete this close to the end, so that frame-sized
     // steps in single precision land on the frame they should.
@@ -182,7 +217,7 @@ private:
     void kill(std::size_t i, TweenOp op);
     void compact();
     std::ptrdiff_t find_seq(std::uint64_t seq) const;
-    std::uint32_t name_id(const std::string& name);
+    std::uint32_t name_id(std::string_view name);
     void note_waiting(std::uint64_t seq);
 
     TweenHost& host_;

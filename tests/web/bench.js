@@ -1,7 +1,8 @@
 // Figures for the page in headless Chromium (scripts/bench-web): what a
 // player downloads, how long from the navigation to the first drawn frame,
 // and how long a frame takes (engine and drawing, and the browser's frame
-// interval) on the menu and in a busy level. Not a test: it prints figures.
+// interval) on the menu and in a busy level, also with the CPU throttled as
+// on a slow phone. Not a test: it prints figures.
 "use strict";
 
 const fs = require("node:fs");
@@ -47,6 +48,38 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
       const busy = (b.frameMs * b.frame - a.frameMs * a.frame) / frames;
       console.log(`${label.padEnd(22)} engine+draw ${busy.toFixed(2)} ms a frame, ` +
         `frame interval ${((b.wall - a.wall) / frames).toFixed(2)} ms (${(frames * 1000 / (b.wall - a.wall)).toFixed(1)} fps)`);
+      await page.close();
+    }
+
+    // A slow phone: the CPU throttled four times (the DevTools protocol's
+    // emulation) in the busiest levels. Engine and drawing per frame, and
+    // every frame interval after the first second (aims: at most 4 ms, and
+    // no frame over 33 ms).
+    for (const [label, query] of [["Scene2, CPU 4x slower", "?scene=Scene2"], ["Scene8, CPU 4x slower", "?scene=Scene8"]]) {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 1280, height: 720 });
+      await page.goto(url + query);
+      await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.frame > 30);
+      await page.emulateCPUThrottling(4);
+      await new Promise((r) => setTimeout(r, 1000));
+      await page.evaluate(() => {
+        window.kilnIntervals = [];
+        let last = performance.now();
+        const tick = (t) => { window.kilnIntervals.push(t - last); last = t; requestAnimationFrame(tick); };
+        requestAnimationFrame(tick);
+      });
+      const a = await page.evaluate(() => ({ ...Module.kilnState }));
+      await new Promise((r) => setTimeout(r, 5000));
+      const b = await page.evaluate(() => ({ ...Module.kilnState }));
+      const gaps = (await page.evaluate(() => window.kilnIntervals)).slice(1);
+      await page.emulateCPUThrottling(1);
+      const frames = b.frame - a.frame;
+      const busy = (b.frameMs * b.frame - a.frameMs * a.frame) / frames;
+      const sorted = [...gaps].sort((x, y) => x - y);
+      const over = gaps.filter((g) => g > 33).length;
+      console.log(`${label.padEnd(22)} engine+draw ${busy.toFixed(2)} ms a frame, ` +
+        `frame interval median ${median(gaps).toFixed(1)} ms, longest ${sorted[sorted.length - 1].toFixed(1)} ms, ` +
+        `${over} of ${gaps.length} over 33 ms`);
       await page.close();
     }
   } finally {
