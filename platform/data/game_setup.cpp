@@ -10,6 +10,21 @@
 
 namespace kiln::data {
 
+namespace {
+
+// The one line a window without its pictures says: what is missing and the
+// command that makes it. The built assets are `assets/` in the build folder.
+std::string missing_pictures(const std::string& built) {
+    std::filesystem::path dir(built);
+    if (dir.filename().empty()) dir = dir.parent_path();
+    std::string build = dir.filename() == "assets" && dir.has_parent_path() ? dir.parent_path().string()
+                                                                            : "<the build folder>";
+    return "the game's pictures are not built (no " + built + "/sprites/manifest.json); build them with: cmake --build " +
+           build + " --target kiln_assets";
+}
+
+}  // namespace
+
 bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameDescription& game, const Options& options,
                   const GameSetup& setup, std::string& start, std::string& error) {
     if (game.add_catalogue) game.add_catalogue(engine);
@@ -21,8 +36,10 @@ bool prepare_game(Engine& engine, const BehaviourRegistry& registry, const GameD
     std::string sounds = setup.assets + "/sounds/manifest.json";
     std::string problem;
     if (!std::filesystem::exists(sprites, ec)) {
-        if (setup.report_missing_sprites)
-            engine.log().error(LogItem::Game, sprites + ": no sprite manifest (build the kiln target first)");
+        if (setup.require_sprites) {
+            error = missing_pictures(setup.built_assets);
+            return false;
+        }
     } else if (!load_sprite_manifest(sprites, engine.sprites(), problem)) {
         engine.log().error(LogItem::Game, problem);
     }

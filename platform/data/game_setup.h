@@ -15,9 +15,9 @@ namespace kiln::data {
 struct GameSetup {
     std::string assets;        // source assets: scenes, sounds, fonts
     std::string built_assets;  // built assets: sprite images and their manifest
-    // A window cannot draw without the sprite manifest, so it says when the
-    // manifest is missing; headless runs go on quietly with unit-sized sprites.
-    bool report_missing_sprites = false;
+    // A window cannot draw without the sprite manifest, so without it the game
+    // does not start; headless runs go on quietly with unit-sized sprites.
+    bool require_sprites = false;
 };
 
 // Adds the game's catalogue, loads the manifests (a damaged one is logged and the

@@ -13,11 +13,11 @@ Run::Run(const GameDescription& game) : game(game) {
 bool Run::prepare(const Options& options, const Setup& setup, std::string& error) {
     setup_ = setup;
     engine.random().reseed(options.seed);
-    if (!setup.store.empty()) engine.set_prefs(std::make_unique<Prefs>(setup.store, &engine.log()));
+    if (!setup.store.empty()) engine.set_prefs(std::make_unique<Prefs>(setup.store, &engine.log(), setup.store_copy));
     return data::prepare_game(engine, registry, game, options,
                               {.assets = setup.assets,
                                .built_assets = setup.built_assets,
-                               .report_missing_sprites = setup.report_missing_sprites},
+                               .require_sprites = setup.require_sprites},
                               start, error);
 }
 

@@ -33,8 +33,9 @@ namespace kiln::runner {
 struct Setup {
     std::string assets;        // source assets: scenes, sounds, fonts
     std::string built_assets;  // built assets: sprite images and their manifest
-    bool report_missing_sprites = false;  // see data::GameSetup
+    bool require_sprites = false;  // see data::GameSetup
     std::string store;         // the store's file; empty: an empty store in memory
+    PrefsCopy* store_copy = nullptr;  // where the store's text is kept besides (the page's localStorage)
 };
 
 // What the backend brings to the engine; each may be left null.

@@ -83,6 +83,13 @@ struct Particle {
 };
 void particles(const Engine& e, const SceneObject& o, float units_to_px, std::vector<Particle>& out);
 
+// A missing or unreadable sprite's picture: a checkered box of
+// kPlaceholderSize x kPlaceholderSize pixels drawn at the sprite's size, so
+// that a designer sees which object has no picture. The colour of its pixel
+// (x, y), as 0xRRGGBB.
+inline constexpr int kPlaceholderSize = 32;
+inline std::uint32_t placeholder_rgb(int x, int y) { return ((x / 8 + y / 8) % 2 == 0) ? 0xFF00FFu : 0x202020u; }
+
 // A particle's picture: a soft white dot of kDotSize x kDotSize pixels; the
 // alpha (0..1) of its pixel (x, y).
 inline constexpr int kDotSize = 32;

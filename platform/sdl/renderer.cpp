@@ -66,6 +66,7 @@ Renderer::~Renderer() {
     }
     free_picture(white_);
     free_picture(dot_);
+    free_picture(placeholder_);
     if (canvas_) SDL_DestroyTexture(canvas_);
     if (font_) TTF_CloseFont(font_);
 }
@@ -190,6 +191,16 @@ bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::
             px[y * (s->pitch / 4) + x] = (static_cast<Uint32>(screen::dot_alpha(x, y) * 255) << 24) | 0xFFFFFF;
     dot_ = make_picture(s);
     SDL_FreeSurface(s);
+    s = SDL_CreateRGBSurfaceWithFormat(0, screen::kPlaceholderSize, screen::kPlaceholderSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!s) {
+        error = SDL_GetError();
+        return false;
+    }
+    px = static_cast<Uint32*>(s->pixels);
+    for (int y = 0; y < screen::kPlaceholderSize; ++y)
+        for (int x = 0; x < screen::kPlaceholderSize; ++x) px[y * (s->pitch / 4) + x] = 0xFF000000u | screen::placeholder_rgb(x, y);
+    placeholder_ = make_picture(s);
+    SDL_FreeSurface(s);
 
     if (!TTF_WasInit() && TTF_Init() != 0) {
         error = std::string("cannot start the font library: ") + TTF_GetError();
@@ -247,14 +258,16 @@ Renderer::Picture* Renderer::picture(const std::string& collection, const std::s
     }
     Picture p;
     if (!plain_name(collection) || !plain_name(name)) {
-        log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; not drawn");
+        log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; drawn as a checkered box");
     } else {
         std::string path = sprites_dir_ + "/" + key + ".png";
         if (SDL_Surface* s = IMG_Load(path.c_str())) {
             p = make_picture(s);
             SDL_FreeSurface(s);
         }
-        if (!p.texture) log_.write(LogLevel::Error, LogItem::Game, "sprite image " + path + " could not be loaded");
+        if (!p.texture)
+            log_.write(LogLevel::Error, LogItem::Game,
+                       "sprite image " + path + " could not be loaded (" + IMG_GetError() + "); drawn as a checkered box");
     }
     auto& slot = pictures_[key];  // a failure is remembered, so it logs once
     slot = p;
@@ -350,10 +363,10 @@ void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
     const Sprite& s = *o.sprite();
     if (channel(s.color.a) == 0) return;
     Picture* p = picture(s.collection, s.name);
-    if (!p) return;
     Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
     q.offset = s.texture_offset;
-    draw_quad(*p, q, s.color);
+    if (p) draw_quad(*p, q, s.color);
+    else draw_quad(placeholder_, q, {1, 1, 1, s.color.a});  // seen, whatever its tint
     ++stats_.items;
 }
 
@@ -493,6 +506,7 @@ void Renderer::draw(const Engine& e) {
     }
     for (auto& [key, p] : pictures_) prune(p);
     prune(white_);
+    prune(placeholder_);
 }
 
 void Renderer::compose() {

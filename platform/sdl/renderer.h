@@ -150,7 +150,7 @@ private:
     std::vector<unsigned char> font_data_;
     TTF_Font* font_ = nullptr;
     int font_px_ = 0;
-    Picture white_, dot_;
+    Picture white_, dot_, placeholder_;
     std::map<std::string, Picture, std::less<>> pictures_;  // "collection/name"; failed loads hold null
     std::unordered_map<std::string, Text> texts_;
     std::size_t scaled_bytes_ = 0;

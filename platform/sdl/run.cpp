@@ -275,7 +275,7 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     // A scripted run plays from an empty store in memory unless told otherwise,
     // and the player's own store is left alone.
     const std::string store = !options.prefs.empty() ? options.prefs : scripted ? "" : default_prefs_path();
-    if (!run.prepare(options, {.assets = assets, .built_assets = built, .report_missing_sprites = true, .store = store},
+    if (!run.prepare(options, {.assets = assets, .built_assets = built, .require_sprites = true, .store = store},
                      error))
         return runner::fail(play::kExitUsage, error);
 

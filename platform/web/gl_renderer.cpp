@@ -126,6 +126,16 @@ bool GlRenderer::init(std::string sprites_dir, std::string& error) {
             px[static_cast<std::size_t>((y * screen::kDotSize + x) * 4 + 3)] =
                 static_cast<std::uint8_t>(screen::dot_alpha(x, y) * 255);
     dot_ = upload(px.data(), screen::kDotSize, screen::kDotSize);
+    std::vector<std::uint8_t> checks(screen::kPlaceholderSize * screen::kPlaceholderSize * 4, 255);
+    for (int y = 0; y < screen::kPlaceholderSize; ++y)
+        for (int x = 0; x < screen::kPlaceholderSize; ++x) {
+            std::uint32_t rgb = screen::placeholder_rgb(x, y);
+            std::uint8_t* c = &checks[static_cast<std::size_t>((y * screen::kPlaceholderSize + x) * 4)];
+            c[0] = static_cast<std::uint8_t>(rgb >> 16);
+            c[1] = static_cast<std::uint8_t>(rgb >> 8);
+            c[2] = static_cast<std::uint8_t>(rgb);
+        }
+    placeholder_ = upload(checks.data(), screen::kPlaceholderSize, screen::kPlaceholderSize);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     return true;
@@ -162,7 +172,7 @@ GlRenderer::Picture* GlRenderer::picture(const std::string& collection, const st
     if (auto it = pictures_.find(key); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
     Picture p;
     if (!screen::plain_name(collection) || !screen::plain_name(name)) {
-        log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; not drawn");
+        log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; drawn as a checkered box");
     } else {
         std::string path = sprites_dir_ + "/" + key + ".png";
         int w = 0, h = 0, n = 0;
@@ -172,7 +182,8 @@ GlRenderer::Picture* GlRenderer::picture(const std::string& collection, const st
             stbi_image_free(data);
         } else {
             log_.write(LogLevel::Error, LogItem::Game,
-                       "sprite image " + path + " could not be loaded: " + stbi_failure_reason());
+                       "sprite image " + path + " could not be loaded (" + stbi_failure_reason() +
+                           "); drawn as a checkered box");
         }
     }
     auto& slot = pictures_[key];  // a failure is remembered, so it logs once
@@ -281,10 +292,10 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
             const Sprite& s = *o.sprite();
             if (channel(s.color.a) == 0) break;
             Picture* p = picture(s.collection, s.name);
-            if (!p) break;
             screen::Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
             q.offset = s.texture_offset;
-            quad(*p, q, s.color);
+            if (p) quad(*p, q, s.color);
+            else quad(placeholder_, q, {1, 1, 1, s.color.a});  // seen, whatever its tint
             ++items_;
             break;
         }

@@ -78,7 +78,7 @@ private:
     GLint at_pos_ = -1, at_uv_ = -1, at_colour_ = -1, un_scale_ = -1;
     GLuint bound_ = 0;
     std::vector<Vertex> batch_;
-    Picture white_, dot_;
+    Picture white_, dot_, placeholder_;
     std::map<std::string, Picture, std::less<>> pictures_;  // "collection/name"; failed loads hold 0
     std::unordered_map<std::string, Text> texts_;
     std::vector<screen::Particle> particles_;

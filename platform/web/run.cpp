@@ -299,7 +299,8 @@ int run(const Options& options, const GameDescription& description) {
     g.page = std::make_unique<Page>(engine.log(), options.network);
     g.store = std::make_unique<WebStore>(kStore);
     if (!g.run.prepare(options,
-                       {.assets = kAssets, .built_assets = kBuilt, .report_missing_sprites = true, .store = g.store->path()},
+                       {.assets = kAssets, .built_assets = kBuilt, .require_sprites = true, .store = g.store->path(),
+                        .store_copy = g.store.get()},
                        error))
         return fail(play::kExitUsage, error);
     g.audio = std::make_unique<WebAudio>(std::string(kBuilt) + "/sounds", engine.log());
