@@ -20,7 +20,7 @@ const BehaviourClass& ParentsCorner::klass() {
          step("privacy", &ParentsCorner::privacy)},
         {field("musicSwitch", &ParentsCorner::musicSwitch), field("soundSwitch", &ParentsCorner::soundSwitch),
          field("voiceSwitch", &ParentsCorner::voiceSwitch), field("languageButtons", &ParentsCorner::languageButtons),
-         field("privacyPopup", &ParentsCorner::privacyPopup)});
+         field("privacyPopup", &ParentsCorner::privacyPopup), field("notKeptNote", &ParentsCorner::notKeptNote)});
     return c;
 }
 
@@ -90,6 +90,7 @@ void ParentsCorner::show_state() {
         SceneObject& o = find(languageButtons[i].name);
         if (o.sprite()) engine().swap_sprite(o, static_cast<int>(i) == chosen ? "lang_on" : "lang_off");
     }
+    if (!notKeptNote.empty()) find(notKeptNote.name).set_active(prefs.not_kept().has_value());
 }
 
 // --- LocalText -------------------------------------------------------------------

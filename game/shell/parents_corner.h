@@ -1,7 +1,8 @@
 // The parents' corner of the start menu, opened through the parental gate:
 // a switch each for music, sound effects and voice lines, the language of
 // the voice lines and texts, and the privacy panel again. Every choice is
-// kept in the store (game/common/player_settings.h) and acts at once.
+// kept in the store (game/common/player_settings.h) and acts at once; when
+// the store cannot keep them the corner says so.
 //
 // LocalText shows a text object in the player's language: the text mesh's
 // own text is the English one, the fields hold the others.
@@ -33,6 +34,9 @@ public:
     ObjectRef musicSwitch, soundSwitch, voiceSwitch;  // sprites "switch_on" / "switch_off"
     ObjectList languageButtons;                        // in kLanguages order; sprites "lang_on" / "lang_off"
     ObjectRef privacyPopup;
+    // Shown while the store cannot keep the choices (the device's storage is
+    // full or turned off), so that a parent knows they last only this run.
+    ObjectRef notKeptNote;
 
 private:
     void toggle(AudioChannel channel);

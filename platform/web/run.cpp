@@ -232,7 +232,6 @@ void frame() {
         quit = g.engine.quit_requested() || g.page->ended;
         at_end = g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds;
     }
-    g.store->sync();
     if (quit) {
         g.stopped = true;
         emscripten_cancel_main_loop();

@@ -1,38 +1,84 @@
 #include "platform/web/store.h"
 
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
-
-#include "engine/prefs.h"
 
 namespace kiln::web {
 
 namespace {
 
-// localStorage under "kiln:<name>"; null-terminated text, malloc'd, or null.
-EM_JS(char*, kiln_storage_get, (const char* name), {
+// The kept text of the store ("kiln:prefs" in localStorage, else the cookie
+// "kiln-prefs"), malloc'd with its length in `len`, or null when none is kept.
+EM_JS(char*, kiln_store_read, (int* len), {
     var v = null;
-    try { v = window.localStorage.getItem("kiln:" + UTF8ToString(name)); } catch (e) {}
+    try { v = window.localStorage.getItem("kiln:prefs"); } catch (e) {}
+    if (v === null) {
+        try {
+            document.cookie.split("; ").forEach(function(c) {
+                if (c.indexOf("kiln-prefs=") === 0) v = decodeURIComponent(c.substring(11));
+            });
+        } catch (e) {}
+    }
     if (v === null) return 0;
-    var n = lengthBytesUTF8(v) + 1;
-    var p = _malloc(n);
-    stringToUTF8(v, p, n);
+    var n = lengthBytesUTF8(v);
+    var p = _malloc(n + 1);
+    stringToUTF8(v, p, n + 1);
+    HEAP32[len >> 2] = n;
     return p;
 });
-// Null text removes the item.
-EM_JS(void, kiln_storage_set, (const char* name, const char* text), {
+
+// Keeps `len` bytes of text: 0 in localStorage, 1 in the cookie, -1 nowhere.
+EM_JS(int, kiln_store_write, (const char* text, int len), {
+    var v = new TextDecoder("utf-8").decode(HEAPU8.slice(text, text + len));
+    var path = "; path=" + window.location.pathname.replace(/[^\/]*$/, "") + "; SameSite=Strict";
+    function forget() { try { document.cookie = "kiln-prefs=" + path + "; max-age=0"; } catch (e) {} }
     try {
-        var key = "kiln:" + UTF8ToString(name);
-        if (text) window.localStorage.setItem(key, UTF8ToString(text));
-        else window.localStorage.removeItem(key);
+        window.localStorage.setItem("kiln:prefs", v);
+        forget();
+        return 0;
+    } catch (e) {}
+    // Full: make room by dropping what is ours to drop, the damaged store kept aside.
+    try {
+        if (window.localStorage.getItem("kiln:prefs.damaged") !== null) {
+            window.localStorage.removeItem("kiln:prefs.damaged");
+            window.localStorage.setItem("kiln:prefs", v);
+            forget();
+            return 0;
+        }
+    } catch (e) {}
+    // A cookie of this page keeps it across visits too; the older copy in
+    // localStorage goes once the cookie holds the new one.
+    try {
+        var c = encodeURIComponent(v);
+        if (c.length < 3000) {
+            document.cookie = "kiln-prefs=" + c + path + "; max-age=315360000";
+            if (document.cookie.split("; ").indexOf("kiln-prefs=" + c) >= 0) {
+                try { window.localStorage.removeItem("kiln:prefs"); } catch (e) {}
+                return 1;
+            }
+        }
+    } catch (e) {}
+    if (!Module.kilnStoreWarned) {
+        Module.kilnStoreWarned = true;
+        console.warn("kiln: the browser keeps no storage for this page; the player's choices last until it is closed");
     }
-    catch (e) { console.warn("kiln: the browser keeps no storage for this page: " + e); }
+    return -1;
+});
+
+// The damaged store, kept aside once: a damaged store found earlier stays as it is.
+EM_JS(void, kiln_store_set_aside, (const char* text, int len), {
+    try {
+        if (window.localStorage.getItem("kiln:prefs.damaged") === null)
+            window.localStorage.setItem("kiln:prefs.damaged", new TextDecoder("utf-8").decode(HEAPU8.slice(text, text + len)));
+    } catch (e) {}
+    try { window.localStorage.removeItem("kiln:prefs"); } catch (e) {}
+    try {
+        document.cookie = "kiln-prefs=; path=" + window.location.pathname.replace(/[^\/]*$/, "") + "; SameSite=Strict; max-age=0";
+    } catch (e) {}
 });
 
 bool read_small(const std::string& path, std::string& out) {
@@ -47,34 +93,30 @@ bool read_small(const std::string& path, std::string& out) {
 WebStore::WebStore(std::string path) : path_(std::move(path)) {
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
-    if (char* text = kiln_storage_get("prefs")) {
-        if (*text) std::ofstream(path_, std::ios::binary) << text;
-        std::free(text);
-    }
-    sync();  // the file as copied in is no change
 }
 
-void WebStore::sync() {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
-        // Gone: the store found it damaged and moved it aside.
-        if (size_ < 0) return;
-        size_ = -1;
-        std::string damaged;
-        char* kept = kiln_storage_get("prefs.damaged");  // an earlier damaged store stays as it is
-        if (!kept && read_small(path_ + ".damaged", damaged)) kiln_storage_set("prefs.damaged", damaged.c_str());
-        std::free(kept);
-        kiln_storage_set("prefs", nullptr);
+void WebStore::bring_in(const std::string& path) {
+    int len = 0;
+    char* text = kiln_store_read(&len);
+    std::error_code ec;
+    if (!text) {
+        std::filesystem::remove(path, ec);
         return;
     }
-    long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    if (st.st_ino == ino_ && st.st_size == size_ && mtime == mtime_ns_) return;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(text, len);
+    std::free(text);
+}
+
+std::optional<std::string> WebStore::keep(const std::string& path) {
     std::string text;
-    if (!read_small(path_, text)) return;
-    ino_ = st.st_ino;
-    size_ = st.st_size;
-    mtime_ns_ = mtime;
-    kiln_storage_set("prefs", text.c_str());
+    if (!read_small(path, text)) return "the store's file could not be read back";
+    if (kiln_store_write(text.data(), static_cast<int>(text.size())) >= 0) return std::nullopt;
+    return "the browser keeps no storage for this page (full or turned off)";
+}
+
+void WebStore::set_aside(const std::string& aside) {
+    std::string text;
+    if (read_small(aside, text)) kiln_store_set_aside(text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace kiln::web

@@ -3,6 +3,8 @@
 // panels a parent reads.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "game/common/grown_up.h"
@@ -40,7 +42,10 @@ void build_parents_menu(Engine& e) {
 
     SceneObject& corner = e.create("ParentsCorner");
     corner.set_active(false);
-    e.attach<game::ParentsCorner>(corner).privacyPopup = {"PrivacyPopup"};
+    auto& c = e.attach<game::ParentsCorner>(corner);
+    c.privacyPopup = {"PrivacyPopup"};
+    e.create("CornerNotKept", &corner).add_text().text = "These choices cannot be kept";
+    c.notKeptNote = {"CornerNotKept"};
 }
 
 class Parents : public ::testing::Test {
@@ -226,6 +231,38 @@ TEST_F(Parents, EachSwitchSilencesItsOwnChannelAlone) {
             EXPECT_EQ(next.muted(ch), ch == c.channel) << c.step;
     }
 }
+// A store that cannot keep the choices (here: its folder is a file) is said
+// in the corner, and no longer once a save succeeds; a store that keeps them
+// shows nothing.
+TEST_F(Parents, TheCornerSaysWhenTheChoicesCannotBeKept) {
+    start();
+    SceneObject& corner = obj("ParentsCorner");
+    game::with_grown_up([&] { world.engine.send(corner, "open"); });
+    world.engine.send(corner, "toggleMusic");
+    EXPECT_FALSE(obj("CornerNotKept").active_self()) << "a store that keeps";
+
+    const std::string dir = ::testing::TempDir() + "kiln-parents-not-kept";
+    std::filesystem::remove_all(dir);
+    std::ofstream(dir) << "a file where the store's folder should be";
+    ShellWorld w;
+    w.scenes["scene1"] = build_parents_menu;
+    w.engine.set_prefs(std::make_unique<Prefs>(dir + "/prefs", &w.engine.log()));
+    w.consent();  // the menu's first save (ConsentSet) fails
+    ASSERT_TRUE(w.engine.load_scene_now("scene1"));
+    w.frames(2);
+    SceneObject& c = *w.engine.find("ParentsCorner");
+    game::with_grown_up([&] { w.engine.send(c, "open"); });
+    EXPECT_TRUE(w.engine.find("CornerNotKept")->active_self()) << "the save failed";
+    w.engine.send(c, "toggleMusic");
+    EXPECT_TRUE(w.engine.find("CornerNotKept")->active_self());
+    EXPECT_EQ(w.engine.prefs().get_int(game::kMusicOn, 1), 0) << "the choice holds for this run";
+
+    std::filesystem::remove(dir);
+    w.engine.send(c, "toggleMusic");
+    EXPECT_FALSE(w.engine.find("CornerNotKept")->active_self()) << "kept again";
+    std::filesystem::remove_all(dir);
+}
+
 // The language chosen in the corner picks the voice line's recording in that
 // language, and the corner's texts follow it.
 TEST_F(Parents, TheLanguageChangesTheVoiceLineThatPlays) {
