@@ -153,31 +153,27 @@ test("a NUL byte in the kept text is damage: kept aside whole, reported, a first
 
 test("a full localStorage still keeps consent and settings across visits", async () => {
   // Full of others' junk, with a large damaged copy of ours kept aside: that
-  // goes first, to make room.
-  await storage(() => {
-    localStorage.setItem("kiln:prefs.damaged", "d".repeat(200000));
-    let n = 0;
-    for (let size = 1 << 20; size >= 1; size >>= 1) {
-      const chunk = "j".repeat(size);
-      for (;;) { try { localStorage.setItem("junk" + n++, chunk); } catch (e) { break; } }
-    }
-  });
+  // goes first, to make room. (Filled from the game's own page, whose view
+  // of the storage is the one that counts.)
+  await storage(() => localStorage.setItem("kiln:prefs.damaged", "d".repeat(200000)));
   let { page, errors, lines } = await h.open(browser, url, { width: W, height: H });
   await gameTime(page, 4.5);
+  await page.evaluate(fill);
   await click(page, "PrivacyOk");
   await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
   assert.match(await stored(page), /FirstTimeGamePlay=1/, "kept in the room the damaged copy left");
-  assert.equal(await page.evaluate(() => localStorage.getItem("kiln:prefs.damaged")), null);
+  assert.ok(await page.evaluate(() => localStorage.getItem("kiln:prefs.damaged") === null), "the damaged copy dropped");
   await page.close();
 
   // Full again, with nothing of ours to drop: the cookie keeps it.
-  await storage(fill);
+  await storage();
   ({ page, errors, lines } = await h.open(browser, url, { width: W, height: H }));
   await gameTime(page, 4.5);
+  await page.evaluate(fill);
   await click(page, "PrivacyOk");
   await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
-  assert.match(await page.evaluate(() => document.cookie), /kiln-prefs=kiln-prefs%201%0AFirstTimeGamePlay%3D1/,
-    JSON.stringify([await stored(page), lines]));
+  assert.match(await page.evaluate(() => document.cookie), /kiln-prefs=kiln-prefs%201%0AFirstTimeGamePlay%3D1/);
+  assert.equal(await stored(page), null, "no older copy left in localStorage");
   await page.reload();
   await gameTime(page, 4.5);
   const s = await h.snapshot(page);
@@ -190,7 +186,7 @@ test("a full localStorage still keeps consent and settings across visits", async
 });
 
 test("a browser that keeps nothing says so once, in the parents' corner", async () => {
-  await storage(fill);
+  await storage();
   const page = await browser.newPage();
   await page.setViewport({ width: W, height: H });
   const errors = [], lines = [];
@@ -203,6 +199,7 @@ test("a browser that keeps nothing says so once, in the parents' corner", async 
   });
   await page.goto(url);
   await gameTime(page, 4.5);
+  await page.evaluate(fill);
   await click(page, "PrivacyOk");
   await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
   let s = await openCorner(page, lines);
