@@ -231,13 +231,6 @@ std::unique_ptr<FileWatcher> make_polling_watcher(const WatchSpec& spec, double 
     return std::make_unique<PollingWatcher>(spec, interval);
 }
 
-std::unique_ptr<FileWatcher> make_watcher(const WatchSpec& spec, std::string& note) {
-    std::string error;
-    if (auto w = make_notify_watcher(spec, error)) return w;
-    note = error;
-    return make_polling_watcher(spec);
-}
-
 // --- The batch ----------------------------------------------------------------
 
 void ChangeBatch::add(const std::string& path, double now) {

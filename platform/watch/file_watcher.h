@@ -44,8 +44,6 @@ public:
 std::unique_ptr<FileWatcher> make_notify_watcher(const WatchSpec& spec, std::string& error);
 // Looks at the files' times, sizes and inodes at most every `interval` seconds.
 std::unique_ptr<FileWatcher> make_polling_watcher(const WatchSpec& spec, double interval = 0.25);
-// The notifications where the system has them, else polling; `note` says why it polls.
-std::unique_ptr<FileWatcher> make_watcher(const WatchSpec& spec, std::string& note);
 
 // Whether `path`'s file name ends in one of `suffixes` and is not hidden.
 bool wanted_name(const std::string& path, const std::vector<std::string>& suffixes);

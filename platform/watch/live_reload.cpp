@@ -82,19 +82,15 @@ bool LiveReload::start(std::string& error) {
     std::error_code ec;
     if (fs::is_directory(sprite_folder_, ec)) spec.folders.push_back({sprite_folder_, true});
     std::string note;
-    if (settings_.polling) {
+    watcher_ = make_notify_watcher(spec, note);
+    if (!watcher_) {
+        // No notifications (or none left): poll, unless a folder is not there at all.
+        for (const WatchFolder& f : spec.folders)
+            if (!fs::is_directory(f.path, ec)) {
+                error = "option --watch: " + note;
+                return false;
+            }
         watcher_ = make_polling_watcher(spec);
-    } else {
-        watcher_ = make_notify_watcher(spec, note);
-        if (!watcher_) {
-            // A folder that is not there cannot be polled either.
-            for (const WatchFolder& f : spec.folders)
-                if (!fs::is_directory(f.path, ec)) {
-                    error = "option --watch: " + note;
-                    return false;
-                }
-            watcher_ = make_polling_watcher(spec);
-        }
     }
 
     // Reloads hand their checked scene to the engine through its own source,

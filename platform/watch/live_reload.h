@@ -47,8 +47,6 @@ struct WatchSettings {
     // reload lines, which a window's log already prints); null: nowhere.
     std::ostream* say = nullptr;
     bool say_reloads = false;
-    // Look at the files every quarter second instead of asking the system (tests).
-    bool polling = false;
     // How long the files must be quiet before a batch of changes is handled.
     double quiet = 0.1;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -20,12 +20,10 @@ namespace kiln::watch {
 
 namespace fs = std::filesystem;
 
-std::string converter() {
-    const char* c = std::getenv("KILN_RSVG_CONVERT");
-    return c && *c ? c : "rsvg-convert";
-}
-
 namespace {
+
+// Found on the PATH, as the build finds it.
+constexpr const char* kConverter = "rsvg-convert";
 
 // A relative path that starts with "-" would be read as an option.
 std::string as_argument(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
@@ -48,7 +46,7 @@ bool convert_svg(const std::string& svg, const std::string& png, std::string& er
     std::error_code ec;
     fs::create_directories(fs::path(png).parent_path(), ec);
     const std::string tmp = png + ".tmp";
-    const std::string tool = converter();
+    const std::string tool = kConverter;
     std::vector<std::string> args{tool, "--format=png", "--output", as_argument(tmp), as_argument(svg)};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

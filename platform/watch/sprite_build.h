@@ -10,9 +10,6 @@
 
 namespace kiln::watch {
 
-// The converter; $KILN_RSVG_CONVERT may name another (tests).
-std::string converter();
-
 // Runs the converter on `svg`, writing `png`. The paths are handed to it as
 // arguments, never through a shell. False with `error` naming the SVG and
 // what the converter said. Gives up on a converter that runs over 20 seconds.
