@@ -2,10 +2,9 @@
 // allocation counted, so that `kiln_allocs --headless --allocations` can say
 // which frames allocate (platform/play/allocations.h reads the counter).
 //
-// In a plain build malloc itself is wrapped (glibc's own allocator behind
-// it), which sees C++ containers, strings and std::function as well as any C
-// code. Under the sanitizers, whose runtime owns malloc, the global operator
-// new and delete are replaced instead.
+// malloc itself is wrapped (glibc's own allocator behind it), which sees C++
+// containers, strings and std::function as well as any C code. The
+// sanitizers' runtimes own malloc, so this is built without them.
 //
 // KILN_ALLOCATION_STACKS=1 prints the stack of each allocation made in a
 // steady frame to standard error (function names through the binary's
@@ -13,8 +12,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -52,7 +49,6 @@ struct Register {
 
 }  // namespace
 
-#if defined(KILN_COUNT_MALLOC)
 
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -88,35 +84,3 @@ int posix_memalign(void** out, std::size_t align, std::size_t n) {
     return 0;
 }
 }
-
-#else
-
-namespace {
-
-void* counted_new(std::size_t n) {
-    counted();
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// Every form of new and delete, so that the sanitizer's own forms never meet memory from these.
-void* operator new(std::size_t n) { return counted_new(n); }
-void* operator new[](std::size_t n) { return counted_new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    counted();
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-    counted();
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-
-#endif
