@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ EM_JS(void, kiln_page_landscape, (), {
     try { screen.orientation.lock("landscape").catch(function() {}); } catch (e) {}
 });
 EM_JS(int, kiln_page_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(int, kiln_page_scene_ready, (const char* scene), {
+    return !Module.kilnSceneReady || Module.kilnSceneReady(UTF8ToString(scene)) ? 1 : 0;
+});
 EM_JS(void, kiln_page_ended, (), { if (Module.kilnEnded) Module.kilnEnded(); });
 EM_JS(void, kiln_page_failed, (const char* why), { if (Module.kilnFailed) Module.kilnFailed(UTF8ToString(why)); });
 
@@ -68,12 +72,23 @@ EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int 
 
 double now_ms() { return emscripten_get_now(); }
 
+// Real time, held while the page is hidden: a button's animation or a
+// two-second hold goes on from where it was.
 class PageClock : public RealClock {
 public:
-    double now() override { return (now_ms() - start_) / 1000; }
+    double now() override { return ((held_ >= 0 ? held_ : now_ms()) - start_) / 1000; }
+    void hold() {
+        if (held_ < 0) held_ = now_ms();
+    }
+    void resume() {
+        if (held_ < 0) return;
+        start_ += now_ms() - held_;
+        held_ = -1;
+    }
 
 private:
     double start_ = now_ms();
+    double held_ = -1;
 };
 
 // The page as the game's device, and its input: pointer events mapped
@@ -99,6 +114,12 @@ public:
     bool network_reachable() override { return network_ && kiln_page_online() != 0; }
     void set_fullscreen(bool on) override { kiln_page_fullscreen(on); }
     void set_landscape() override { kiln_page_landscape(); }
+
+    // Input lost (focus gone, page hidden): every finger and the mouse lifted.
+    void lift() {
+        input.release_all();
+        finger_.reset();
+    }
 
     void listen() {
         emscripten_set_mousedown_callback(kCanvas, this, true, on_mouse);
@@ -162,6 +183,14 @@ private:
                 if (ends) page.ad_fingers_.erase(held);
                 continue;
             }
+            // One finger plays: a second one put down while it is down is
+            // ignored, all the way to its lifting.
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                if (page.finger_) continue;
+                page.finger_ = t.identifier;
+            }
+            if (!page.finger_ || *page.finger_ != t.identifier) continue;
+            if (ends) page.finger_.reset();
             Change c = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? Change::Down
                        : type == EMSCRIPTEN_EVENT_TOUCHEND  ? Change::Up
                        : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? Change::Move
@@ -178,7 +207,7 @@ private:
     }
 
     static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {
-        static_cast<Page*>(self)->input.release_all();
+        static_cast<Page*>(self)->lift();
         return false;
     }
 
@@ -186,6 +215,7 @@ private:
     bool network_;
     bool ad_mouse_ = false;
     std::vector<long> ad_fingers_;
+    std::optional<long> finger_;  // the one finger in play
 };
 
 // Everything the running game keeps. The browser calls the frame function
@@ -216,6 +246,21 @@ void publish(Game& g) {
     kiln_page_state(static_cast<double>(g.engine.frame_count()), g.engine.time(), g.engine.scene().name.c_str(),
                     g.stopped, g.first_frame_ms, g.frames ? g.busy_ms / static_cast<double>(g.frames) : 0,
                     g.renderer->items());
+}
+
+// A hidden page holds the game: no frame runs (the browser stops them),
+// real time is held, and the page's sound is paused (page.js). Shown again,
+// the first frame's step is an ordinary one, never the time it was away.
+EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
+    Game& g = *static_cast<Game*>(data);
+    if (e->hidden) {
+        g.clock.hold();
+        g.page->lift();
+    } else {
+        g.clock.resume();
+        g.last_ms = now_ms();
+    }
+    return false;
 }
 
 void frame() {
@@ -310,6 +355,8 @@ int run(const Options& options, const GameDescription& description) {
                   options);
     g.page->ads = g.run.ads.network();
     g.page->listen();
+    emscripten_set_visibilitychange_callback(&g, true, on_visibility);
+    engine.set_scene_ready([](const SceneInfo& s) { return kiln_page_scene_ready(s.name.c_str()) != 0; });
 
     if (!g.run.load_start(error)) return fail(play::kExitSceneFailed, error);
     g.steps = runner::FrameSteps(options.fps.value_or(0));

@@ -1,39 +1,89 @@
 // Figures for the page in headless Chromium (scripts/bench-web): what a
-// player downloads, how long from the navigation to the first drawn frame,
-// and how long a frame takes (engine and drawing, and the browser's frame
-// interval) on the menu and in a busy level, also with the CPU throttled as
-// on a slow phone. Not a test: it prints figures.
+// player downloads (each file as stored and as sent, compressed), how long
+// from the navigation to the first drawn frame (plainly, and on an emulated
+// mid-range phone: the CPU 4x slower, 1.6 Mbit/s down with 150 ms of
+// latency, first with nothing cached and then warm, from the service
+// worker), and how long a frame takes (engine and drawing, and the browser's
+// frame interval) on the menu and in a busy level, also with the CPU throttled
+// as on a slow phone. Not a test: it prints figures.
 "use strict";
 
 const fs = require("node:fs");
 const path = require("node:path");
 const h = require("./harness.js");
 
-const files = ["index.html", "page.js", "kiln.js", "kiln.wasm", "kiln.data", "kiln-data.js", "DejaVuSans-Bold.ttf"];
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const kib = (n) => (n / 1024).toFixed(0).padStart(6) + " KiB";
+const firstFrame = (page) => h.until(page, () => window.Module && Module.kilnState && Module.kilnState.firstFrameMs > 0,
+  undefined, 120000).then(() => page.evaluate(() => Module.kilnState.firstFrameMs));
+
+// The phone: CPU and network as a mid-range phone on a slow mobile network.
+async function phone(page) {
+  const cdp = await page.target().createCDPSession();
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions", {
+    offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
+  });
+  return cdp;
+}
 
 (async () => {
   const { server, url } = await h.serve();
   const browser = await h.browser();
   try {
-    const sizes = files.map((f) => fs.statSync(path.join(h.page_dir, f)).size);
-    const total = sizes.reduce((a, b) => a + b, 0);
-    console.log("page download, uncompressed:");
-    files.forEach((f, i) => console.log(`  ${f.padEnd(22)} ${(sizes[i] / 1024).toFixed(0).padStart(6)} KiB`));
-    console.log(`  ${"total".padEnd(22)} ${(total / 1024).toFixed(0).padStart(6)} KiB`);
+    // The page's files (tools/web_pack.py lists them in sw.js), by kind.
+    const sw = fs.readFileSync(path.join(h.page_dir, "sw.js"), "utf8");
+    const files = JSON.parse(/const FILES = (\[.*\]);/.exec(sw)[1]).concat(["sw.js"]);
+    const sent = (f) => Math.min(...["", ".br", ".gz"].map((s) => path.join(h.page_dir, f + s))
+      .filter((p) => fs.existsSync(p)).map((p) => fs.statSync(p).size));
+    const kind = (f) => /\.(wasm|js)$/.test(f) && f !== "sw.js" && f !== "kiln-parts.js" ? "code" :
+      f === "kiln-shell.data" ? "data: shell and first level" : /\.data$/.test(f) ? "data: later levels, voices" :
+      /\.ttf$/.test(f) ? "font" : "page, manifest, icons, worker";
+    const kinds = {};
+    for (const f of files) {
+      const k = (kinds[kind(f)] ||= { stored: 0, sent: 0 });
+      k.stored += fs.statSync(path.join(h.page_dir, f)).size;
+      k.sent += sent(f);
+    }
+    console.log("page download, by kind of file:        stored        sent");
+    for (const [k, v] of Object.entries(kinds)) console.log(`  ${k.padEnd(34)} ${kib(v.stored)}  ${kib(v.sent)}`);
+    const first = files.filter((f) => kind(f) !== "data: later levels, voices" && f !== "sw.js");
+    console.log(`  ${"before the first frame".padEnd(34)} ${kib(first.reduce((a, f) => a + fs.statSync(path.join(h.page_dir, f)).size, 0))}  ` +
+      `${kib(first.reduce((a, f) => a + sent(f), 0))}`);
 
     // Navigation to the first drawn frame, uncached, five loads.
     const firsts = [];
     for (let i = 0; i < 5; ++i) {
-      const page = await browser.newPage();
-      await page.setCacheEnabled(false);
+      const ctx = await browser.createBrowserContext();
+      const page = await ctx.newPage();
       await page.goto(url);
-      await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.firstFrameMs > 0);
-      firsts.push(await page.evaluate(() => Module.kilnState.firstFrameMs));
-      await page.close();
+      firsts.push(await firstFrame(page));
+      await ctx.close();
     }
     console.log(`navigation to first drawn frame: median ${median(firsts).toFixed(0)} ms ` +
       `(of ${firsts.map((x) => x.toFixed(0)).join(", ")})`);
+
+    // The same on the phone: cold (nothing cached, no service worker), then
+    // warm (the service worker holds every file), three of each.
+    const cold = [], warm = [];
+    for (let i = 0; i < 3; ++i) {
+      const ctx = await browser.createBrowserContext();
+      let page = await ctx.newPage();
+      await phone(page);
+      await page.goto(url);
+      cold.push(await firstFrame(page));
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 180000, polling: 500 });
+      await page.close();
+      page = await ctx.newPage();
+      await phone(page);
+      await page.goto(url);
+      warm.push(await firstFrame(page));
+      await ctx.close();
+    }
+    console.log(`phone (CPU 4x slower, 1.6 Mbit/s, 150 ms): first drawn frame cold median ${median(cold).toFixed(0)} ms ` +
+      `(of ${cold.map((x) => x.toFixed(0)).join(", ")}), warm median ${median(warm).toFixed(0)} ms ` +
+      `(of ${warm.map((x) => x.toFixed(0)).join(", ")})`);
 
     // Frame times over five seconds of play in real time.
     for (const [label, query] of [["menu (privacy panel)", ""], ["Scene2", "?scene=Scene2"], ["Scene8", "?scene=Scene8"]]) {
@@ -84,6 +134,6 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
     }
   } finally {
     await h.close(browser);
-    server.close();
+    await server.close();
   }
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -1,10 +1,11 @@
 // What the browser tests share: the built page served from build-web/ on
-// 127.0.0.1 (a port of the system's choosing), and a headless Chromium with
+// 127.0.0.1 by the page's own server (platform/web/serve.py, as scripts/web
+// serves it; a port of the system's choosing), and a headless Chromium with
 // WebGL through its software rasteriser, on a fresh profile.
 "use strict";
 
+const { spawn } = require("node:child_process");
 const fs = require("node:fs");
-const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const puppeteer = require("puppeteer-core");
@@ -13,26 +14,29 @@ const root = path.resolve(__dirname, "../..");
 const page_dir = process.env.KILN_WEB_DIR || path.join(root, "build-web");
 const chromium = process.env.KILN_CHROMIUM || "/usr/bin/chromium";
 
-const types = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
-  ".data": "application/octet-stream", ".ttf": "font/ttf", ".png": "image/png",
-};
-
-// Serves the page's files (and nothing above its folder). Resolves to {server, url}.
-function serve() {
-  const server = http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://x").pathname);
-    const file = path.join(page_dir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(page_dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { "Content-Type": types[path.extname(file)] || "application/octet-stream" });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+// Serves `dir` (the built page) on 127.0.0.1, on `port` or one the system
+// picks. Resolves to {server, url, port}; server.close() stops it.
+function serve({ dir = page_dir, port = 0 } = {}) {
+  const child = spawn("python3", [path.join(root, "platform/web/serve.py"), "127.0.0.1", String(port), dir],
+    { stdio: ["ignore", "pipe", "inherit"] });
+  return new Promise((resolve, reject) => {
+    let out = "";
+    child.on("error", reject);
+    child.on("exit", (code) => reject(new Error(`the page's server ended (${code}) before it listened`)));
+    child.stdout.on("data", (d) => {
+      out += d;
+      const m = /serving on (\d+)/.exec(out);
+      if (!m) return;
+      child.removeAllListeners("exit");
+      const server = {
+        close: () => new Promise((done) => {
+          if (child.exitCode !== null || child.signalCode !== null) return done();
+          child.once("exit", () => done());
+          child.kill();
+        }),
+      };
+      resolve({ server, port: Number(m[1]), url: `http://127.0.0.1:${m[1]}/` });
+    });
   });
 }
 
@@ -71,7 +75,7 @@ async function open(b, url, { width = 1280, height = 720 } = {}) {
 }
 
 // Waits until the game's state (Module.kilnState) passes `test`.
-async function until(page, test, arg, timeout = 30000) {
+async function until(page, test, arg, timeout = 60000) {
   await page.waitForFunction(test, { timeout, polling: 50 }, arg);
 }
 

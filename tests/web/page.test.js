@@ -20,7 +20,7 @@ before(async () => {
 });
 after(async () => {
   if (browser) await h.close(browser);
-  if (server) server.close();
+  if (server) await server.close();
 });
 
 // A logical screen point as a point of the page.
@@ -92,9 +92,10 @@ test("a fresh store: the privacy panel, and OK remembered across a reload", asyn
   await page.close();
 });
 
-test("play leads through the loading screen into Scene2, and a drag plays the first scoop", async () => {
-  const { page, errors } = await h.open(browser, url, { width: W, height: H });
-  await gameTime(page, 4);
+// From the menu's play button through the loading screen (closing its ad)
+// to Scene2 with the scoop ready at home; then a drag of the scoop to the
+// pile, and the first scoop lands in the bowl.
+async function playFirstScoop(page) {
   await click(page, "play");
   await untilSnapshot(page, (s) => s.scene === "loading", "the loading screen");
   // The loading screen may show an ad; its close button is the ad's, never the game's.
@@ -128,6 +129,142 @@ test("play leads through the loading screen into Scene2, and a drag plays the fi
     return b.bowlcounter === 1;
   }, "the first scoop to land in the bowl");
   assert.ok(near(object(s, "rock").localScale[1], 0.9, 1e-4), "the pile shrank");
+}
+
+test("play leads through the loading screen into Scene2, and a drag plays the first scoop", async () => {
+  const { page, errors } = await h.open(browser, url, { width: W, height: H });
+  await gameTime(page, 4);
+  await playFirstScoop(page);
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
+
+test("offline: with the server stopped, a reload shows the menu and Scene2's first scoop plays", async () => {
+  // A server and a browser of this test's own, so that stopping the server stops nothing else.
+  const own = await h.serve();
+  const b = await h.browser();
+  try {
+    const { page, errors } = await h.open(b, own.url, { width: W, height: H });
+    await gameTime(page, 4.5);
+    const [ox, oy] = css(await where(page, "PrivacyOk"));
+    await page.touchscreen.tap(ox, oy);
+    await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
+    // Every part in, and the worker in charge of the page.
+    await page.waitForFunction(() => Module.kilnParts().every((p) => p.installed), { timeout: 60000, polling: 200 });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000, polling: 200 });
+    await own.server.close();
+    assert.ok((await fetch(own.url).catch((e) => e)) instanceof Error, "the server is down");
+
+    await page.reload();
+    await gameTime(page, 4);
+    let s = await h.snapshot(page);
+    assert.equal(s.scene, "scene1");
+    assert.equal(s.prefs.ConsentSet, 1, "the store is kept");
+    assert.ok(!object(s, "PrivacyPopup").active, "no privacy panel: consent was given");
+    assert.ok(object(s, "play").active, "the menu's play button");
+    await playFirstScoop(page);
+    assert.deepEqual(errors.filter((e) => !/^request failed/.test(e)), [], "console errors");
+    await page.close();
+  } finally {
+    await h.close(b);
+    await own.server.close();
+  }
+});
+
+test("one finger plays: a second one is ignored, and none is left stuck", async () => {
+  const { page, errors } = await h.open(browser, `${url}?scene=Scene2`, { width: W, height: H });
+  await gameTime(page, 0.5);
+  const ready = (s) => s.scene === "Scene2" && (object(s, "obj").behaviours || []).some((b) => b.type === "dg") &&
+    near(object(s, "Camera").localPosition[0], -3.24) && near(object(s, "truck").localPosition[0], 5.23);
+  await untilSnapshot(page, ready, "the scoop to be ready", 40000);
+  const cdp = await page.target().createCDPSession();
+  const touch = (type, points) => cdp.send("Input.dispatchTouchEvent", {
+    type, touchPoints: points.map(([x, y, id]) => ({ x, y, id })),
+  });
+  const home = object(await h.snapshot(page), "obj").localPosition;
+  const scoop = css(await where(page, "obj"));
+  const pile = css(await point(page, -5.6, -2.2));
+  const empty = css([640, 60]);
+  // A first finger on empty sky; a second one drags the scoop onto the pile.
+  await touch("touchStart", [[...empty, 1]]);
+  await touch("touchStart", [[...empty, 1], [...scoop, 2]]);
+  for (let i = 1; i <= 10; ++i) {
+    await touch("touchMove", [[...empty, 1], [scoop[0] + (pile[0] - scoop[0]) * i / 10, scoop[1] + (pile[1] - scoop[1]) * i / 10, 2]]);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await touch("touchEnd", [[...empty, 1]]);
+  await touch("touchEnd", []);
+  await new Promise((r) => setTimeout(r, 500));
+  let s = await h.snapshot(page);
+  assert.deepEqual(object(s, "obj").localPosition, home, "the second finger moved nothing");
+  assert.equal(object(s, "Scene2").behaviours.find((b) => b.type === "s2").bowlcounter, 0);
+  // With both lifted, one finger drags as ever.
+  await touch("touchStart", [[...scoop, 3]]);
+  for (let i = 1; i <= 10; ++i) {
+    await touch("touchMove", [[scoop[0] + (pile[0] - scoop[0]) * i / 10, scoop[1] + (pile[1] - scoop[1]) * i / 10, 3]]);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  await touch("touchEnd", []);
+  await untilSnapshot(page, (s) => object(s, "Scene2").behaviours.find((b) => b.type === "s2").bowlcounter === 1,
+    "the scoop to land");
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
+
+test("a tablet's page: no zoom, scroll, selection or long-press menu; full screen asked on the first touch", async () => {
+  const { page, errors } = await h.open(browser, `${url}?scene=Scene2`, { width: 844, height: 390 });
+  await gameTime(page, 1);
+  const style = await page.evaluate(() => {
+    const b = getComputedStyle(document.body), c = getComputedStyle(document.getElementById("kiln"));
+    const menu = new MouseEvent("contextmenu", { bubbles: true, cancelable: true });
+    const select = new Event("selectstart", { bubbles: true, cancelable: true });
+    return {
+      touch: [b.touchAction, c.touchAction], select: b.userSelect, overscroll: b.overscrollBehavior,
+      viewport: document.querySelector('meta[name="viewport"]').content,
+      menuShown: document.getElementById("kiln").dispatchEvent(menu),
+      selected: document.body.dispatchEvent(select),
+    };
+  });
+  assert.deepEqual(style.touch, ["none", "none"]);
+  assert.equal(style.select, "none");
+  assert.match(style.overscroll, /none/);
+  assert.match(style.viewport, /user-scalable=no/);
+  assert.equal(style.menuShown, false, "the long-press menu is refused");
+  assert.equal(style.selected, false, "selection is refused");
+  assert.equal(await page.evaluate(() => Module.kilnScreen.fullscreen), "not asked");
+  await page.touchscreen.tap(422, 195);
+  await page.waitForFunction(() => Module.kilnScreen.fullscreen !== "not asked" && Module.kilnScreen.landscape !== "not asked");
+  const asked = await page.evaluate(() => ({ ...Module.kilnScreen, now: !!document.fullscreenElement }));
+  // Headless Chromium gives full screen; a desktop browser has no landscape to lock, and says so.
+  assert.equal(asked.fullscreen, "granted");
+  assert.ok(asked.now);
+  assert.match(asked.landscape, /locked|refused|not offered/);
+  const t = await page.evaluate(() => Module.kilnState.time);
+  await gameTime(page, t + 0.5);  // and it plays on
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
+
+test("a hidden page holds game time and every sound, and goes on without a jump", async () => {
+  const { page, errors } = await h.open(browser, url, { width: W, height: H });
+  await gameTime(page, 2);
+  assert.ok(object(await h.snapshot(page), "bgsound").audio.playing, "the music plays");
+  assert.equal(await page.evaluate(() => Module.kilnAudioState()), "running");
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.hidden);
+  const hidden = await page.evaluate(() => ({ t: Module.kilnState.time, audio: Module.kilnAudioState() }));
+  assert.equal(hidden.audio, "suspended", "the music stops with the page");
+  await new Promise((r) => setTimeout(r, 1500));
+  assert.equal(await page.evaluate(() => Module.kilnState.time), hidden.t, "game time holds");
+  await page.bringToFront();
+  await page.waitForFunction(() => !document.hidden);
+  const back = await page.evaluate(() => ({ t: Module.kilnState.time, frame: Module.kilnState.frame }));
+  await h.until(page, (f) => Module.kilnState.frame >= f + 3, back.frame);
+  const after = await page.evaluate(() => ({ t: Module.kilnState.time, audio: Module.kilnAudioState() }));
+  assert.ok(after.t - hidden.t < 0.5, `game time went on by ${(after.t - hidden.t).toFixed(3)} s, not the time away`);
+  assert.equal(after.audio, "running");
+  await other.close();
   assert.deepEqual(errors, [], "console errors");
   await page.close();
 });

@@ -32,7 +32,7 @@ before(async () => {
 });
 after(async () => {
   if (browser) await h.close(browser);
-  if (server) server.close();
+  if (server) await server.close();
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
