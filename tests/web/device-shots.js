@@ -1,8 +1,8 @@
 // The page's pictures on a phone's and a tablet's viewport, for the README
 // (docs/screenshots/web-phone-*.png, web-tablet-*.png): the menu on a phone
 // in landscape (844x390), Scene2 on a tablet (1024x768), both with touch, as
-// the browser shows them, letterbox and all. Not a test: scripts/bench-web
-// --shots runs it after building the page.
+// the browser shows them, letterbox and all. Not a test:
+// scripts/web-screenshots runs it after building the page.
 "use strict";
 
 const path = require("node:path");
