@@ -17,9 +17,7 @@ const kConsented = "kiln-prefs 1\nConsentSet=1\nFirstTimeGamePlay=1\n";
   try {
     const shots = [
       ["web-phone-menu.png", 844, 390, "?fps=60&seconds=6", kConsented],
-      ["web-phone-privacy.png", 844, 390, "?fps=60&seconds=5", null],
       ["web-tablet-scene2.png", 1024, 768, "?scene=Scene2&fps=60&seconds=7", kConsented],
-      ["web-tablet-menu.png", 1024, 768, "?fps=60&seconds=6", kConsented],
     ];
     for (const [name, width, height, query, prefs] of shots) {
       const page = await browser.newPage();
