@@ -64,7 +64,7 @@ TEST_F(Scene8Test, DropZonesAcceptOnlyStrictlyInside) {
         start();
         const bool plain = std::string(c.object) == "object1";
         const char* target = plain ? "deco1" : "hint1";
-        const char* arrow = plain ? "Arrow1" : "Arrow7";
+        const char* arrow = plain ? "Arrow2" : "Arrow7";
         Vec3 t = obj(target).position();
         obj(arrow).sprite()->color = kShown;  // as the grab left them
         obj(c.object).sprite()->color = kShown;
@@ -80,9 +80,10 @@ TEST_F(Scene8Test, DropZonesAcceptOnlyStrictlyInside) {
             continue;
         }
         if (plain) {
-            // machinebtntrue ran: the machine is offered again, and the arrow,
-            // hidden by the drop, now marks its button.
-            EXPECT_EQ(obj(arrow).sprite()->color, kShown);
+            // machinebtntrue ran: the machine is offered again, its button
+            // marked by its own arrow; the chamber's arrow went with the drop.
+            EXPECT_EQ(obj(arrow).sprite()->color, kHidden);
+            EXPECT_EQ(obj("Arrow1").sprite()->color, kShown);
             EXPECT_TRUE(obj("machine").get<TouchButton>()->enabled());
             EXPECT_TRUE(obj("machine").collider()->enabled);
         } else {

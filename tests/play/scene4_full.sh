@@ -63,7 +63,9 @@ for label in ("arrived", "load1-done", "load2-done", "load3-full", "scooped", "t
 
 # The scooping is over: the scoop aside, the target gone, the wheel offered.
 sc = snaps["scooped"]
-check(near(obj("scooped", "obj")["position"][:2], [11.58, 0.5410489]), "scoop aside", obj("scooped", "obj")["position"])
+# Put away out of sight: the whole scoop (2.6 wide) past the view's right edge.
+scoop = obj("scooped", "obj")["position"]
+check(near(scoop[1], 0.5410489) and scoop[0] - 1.3 > run.cam("scooped") + 8.889, "scoop left in view", scoop, run.cam("scooped"))
 check(obj("scooped", "col") is None, "col still there")
 check(alpha("scooped", "Arrow3") == 1, "Arrow3 not shown")
 check(next(b for b in obj("scooped", "plate")["behaviours"] if b["type"] == "TouchButton")["enabled"], "plate disabled")

@@ -111,10 +111,12 @@ check(near(obj("tool-rubbed-left", "tool")["position"], [-2.4, -1.2, -1]), "tool
 check(near(obj("tool-left", "tool")["localPosition"][:2], [-1.334049, -1.18012]), "tool not home")
 check("toolout" in steps_before("item-held"), "the tool never went")
 
-check(alpha("item-held", "Arrow1") == 1, "Arrow1 not shown while the pot is held")
+# The first pot's arrow stands over its own place, the only one that takes it.
+check(alpha("item-held", "Arrow4") == 1 and alpha("item-held", "Arrow1") == 0, "the arrow is not over the first place")
+check(near(obj("item-held", "Arrow4")["position"][0], obj("item-held", "hint1")["position"][0]), "Arrow4 beside hint1")
 im = obj("item-miss", "item1")
 check(near(im["localPosition"][:2], [-7.297981, -0.8941786]), "pot not home", im["localPosition"])
-check(alpha("item-miss", "Arrow1") == 0 and alpha("item-miss", "hint2") == 0, "the wrong place took the pot")
+check(alpha("item-miss", "Arrow4") == 0 and alpha("item-miss", "hint2") == 0, "the wrong place took the pot")
 check("backscene" not in steps_before("item-miss"), "the pot counted on the wrong place")
 
 check(alpha("pot-held", "Arrow7") == 1, "Arrow7 not shown while the coloured pot is held")

@@ -18,6 +18,7 @@ press @object1
 move -7.150857 0 0.3
 move -0.67 0 0.5
 move -0.67 -1.452095 0.3
+dump held
 release
 dump beside
 drag @object1 @deco1 0.8
@@ -79,7 +80,13 @@ obj, alpha = run.obj, run.alpha
 b = obj("beside", "object1")
 check(near(b["localPosition"], [-7.150857, -1.095841, 0]) and run.draggable("beside", "object1"), "object1 not home", b)
 check(alpha("beside", "object1") == 1, "object1 hidden")
-check(alpha("beside", "Arrow1") == 0, "Arrow1 left shown")
+check(alpha("beside", "Arrow2") == 0 and alpha("beside", "Arrow1") == 0, "an arrow left shown")
+# While the pot is held, the one arrow shown points down into the open chamber
+# that takes it (within 1 of "deco1" across), below the machine's button.
+shown = [o for o in run.snap("held")["objects"] if o["name"].startswith("Arrow") and o["sprite"]["color"][3] > 0]
+check([o["name"] for o in shown] == ["Arrow2"], "arrows shown while the pot is held", [o["name"] for o in shown])
+a, chamber, button = shown[0]["position"], obj("held", "deco1")["position"], obj("held", "machine")["position"]
+check(abs(a[0] - chamber[0]) < 1 and chamber[1] < a[1] < button[1], "Arrow2 not over the chamber", a)
 check(alpha("beside", "deco1") == 0, "deco1 shown by a miss")
 check(len(steps(run, "machinebtntrue")) == 2 and alpha("inside", "deco1") == 1, "the second drop was not taken")
 

@@ -15,6 +15,9 @@ namespace {
 constexpr Vec2 kScoopHome{0.5370672f, 0.7067036f};
 // Where the camera looks: at the heap, and at the wheel.
 constexpr float kAtHeap = -1.96f, kAtWheel = 3.5f;
+// Where the scoop is put away: past the right edge of the view at the wheel
+// (3.5 + 8.89), with the whole picture (2.6 wide) out of sight.
+constexpr float kScoopAside = 14.2f;
 
 }  // namespace
 
@@ -132,7 +135,7 @@ void s4::clayhide() {
 
 // The scooping is over: the scoop goes aside and the target is gone.
 void s4::getoutobject() {
-    tween("obj", {.kind = Move, .x = 11.58f, .time = 1, .ease = Linear, .then = "platebtntrue"});
+    tween("obj", {.kind = Move, .x = kScoopAside, .time = 1, .ease = Linear, .then = "platebtntrue"});
     engine().destroy(find("col"));
     random_voice();
 }

@@ -43,7 +43,10 @@ DragRules s7::make_drag_rules() const {
         .grab = {
             on("bowl", all({show_marker("Arrow1"), raise_children()})),
             on("tool", [](dg& d) { d.set_order(d.object().name(), 9); }),
-            on_any(three("item"), show_marker("Arrow1")),
+            // Each item's arrow stands over its own place.
+            on("item1", show_marker("Arrow4")),
+            on("item2", show_marker("Arrow1")),
+            on("item3", show_marker("Arrow5")),
             on_any(three("changehint"), show_marker("Arrow7")),
         },
         // The tool keeps to the working area.
@@ -57,12 +60,15 @@ DragRules s7::make_drag_rules() const {
         },
         .release = {
             on("bowl", all({hide_marker("Arrow1"), lower_children()})),
-            on_any(three("item"), hide_marker("Arrow1")),
+            on("item1", hide_marker("Arrow4")),
+            on("item2", hide_marker("Arrow1")),
+            on("item3", hide_marker("Arrow5")),
             on_any(three("changehint"), hide_marker("Arrow7")),
         },
     };
     // Each item on its own place, then each coloured pot on the target.
-    for (int n = 1; n <= 3; ++n) rules.drop.push_back(place("item", "hint", n, "Arrow1", "backscene"));
+    const char* item_arrows[] = {"Arrow4", "Arrow1", "Arrow5"};
+    for (int n = 1; n <= 3; ++n) rules.drop.push_back(place("item", "hint", n, item_arrows[n - 1], "backscene"));
     for (int n = 1; n <= 3; ++n) rules.drop.push_back(place("changehint", "hintt", n, "Arrow7", "outhintt"));
     return rules;
 }
