@@ -10,6 +10,7 @@
 #include "game/common/player_settings.h"
 #include "game/game.h"
 #include "game/levels/scene7/s7.h"
+#include "game/levels/play_rules.h"
 #include "game/shell/game_state.h"
 #include "platform/data/options.h"
 #include "platform/game_description.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
         .apply_settings = kiln::game::apply_player_settings,
         .snapshot_game_state = game_state,
         .snapshot_ad_manager = ad_manager_state,
+        .watch_play_rules = kiln::game::watch_play_rules,
         .start_scene = std::string(kiln::game::catalogue::kStartScene),
         .loading_scene = std::string(kiln::game::catalogue::kLoadingScene),
         .levels = levels(),

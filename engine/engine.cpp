@@ -392,6 +392,20 @@ void Engine::run_later(Behaviour& b, std::string_view step, float seconds) {
     delayed_.push_back({time_ + std::max(0.0f, seconds), delayed_seq_++, b.id_, def->name});
 }
 
+std::string Engine::orphaned_work() const {
+    for (const DelayedStep& d : delayed_)
+        if (!behaviour_by_id(d.behaviour)) return "the delayed step " + d.step;
+    for (const RoutineSlot& r : routines_)
+        if (r.owner && !behaviour_by_id(r.owner)) return "a routine";
+    for (const auto& [id, until] : sounding_until_)
+        if ((until < 0 || time_ < until) && !by_id_.contains(id)) return "a sound of object #" + std::to_string(id);
+    std::size_t owned = 0;
+    for (const auto& o : objects_)
+        if (!o->destroyed) owned += static_cast<std::size_t>(o->tween_count);
+    if (owned != tweens_.live()) return std::to_string(tweens_.live()) + " tweens where live objects hold " + std::to_string(owned);
+    return {};
+}
+
 void Engine::run_delayed() {
     if (delayed_.empty()) return;
     // The due steps move to a kept list (in their order), the rest close up.

@@ -215,6 +215,9 @@ public:
     void stop_routines(Behaviour& owner);
     std::size_t routine_count() const { return routines_.size(); }
     std::size_t delayed_count() const { return delayed_.size(); }
+    // What is still alive of objects or behaviours that are gone: a sound,
+    // tween, routine or delayed step, named; empty when nothing is.
+    std::string orphaned_work() const;
 
     // --- Tweens through the engine, with the receiver resolved
     void tween(SceneObject& object, const TweenRequest& r, SceneObject* receiver);

@@ -17,6 +17,7 @@ const char* log_item_name(LogItem item) {
         case LogItem::ButtonConfig: return "button-config";
         case LogItem::Audio: return "audio";
         case LogItem::Ads: return "ads";
+        case LogItem::PlayRule: return "play-rule";
     }
     return "?";
 }
@@ -28,7 +29,8 @@ bool is_game_fault(LogItem item) {
         case LogItem::UnknownStep:
         case LogItem::BadSceneFile:
         case LogItem::UnknownScene:
-        case LogItem::ButtonConfig: return true;
+        case LogItem::ButtonConfig:
+        case LogItem::PlayRule: return true;
         default: return false;
     }
 }

@@ -24,6 +24,7 @@ enum class LogItem {
     ButtonConfig,       // a touch button set up wrongly
     Audio,              // no audio device, or a sound that would not load
     Ads,                // the ad client reported an error
+    PlayRule,           // a play rule was broken (headless runs with --rules)
 };
 
 const char* log_item_name(LogItem item);

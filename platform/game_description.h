@@ -34,6 +34,9 @@ struct GameDescription {
     std::function<void(Engine&, nlohmann::ordered_json& snapshot)> snapshot_game_state;
     // Adds the ad manager's part of a snapshot's "ads", after "mode".
     std::function<void(nlohmann::ordered_json& ads)> snapshot_ad_manager;
+    // Starts checking the game's play rules after every frame (`--rules`); a
+    // breach is logged as an error line naming the scene, the time and the object.
+    std::function<void(Engine&)> watch_play_rules;
     // The scene a run starts in unless told otherwise, and the loading screen
     // (which the monkey watches for a stall).
     std::string start_scene;

@@ -10,6 +10,7 @@
 
 #include "game/common/catalogue.h"
 #include "game/interaction/draggable.h"
+#include "game/interaction/touch_area.h"
 
 namespace kiln::game {
 
@@ -84,6 +85,7 @@ void dg::on_enable() {
 
 void dg::start() {
     if (!object().collider()) object().add_collider();
+    ensure_touch_area(object());
     myPos = object().local_position();
     if (!keeps_order(*this)) Sortorder = object().sprite() ? object().sprite()->order : 0;
 }
@@ -219,8 +221,18 @@ void clear_drag_rules() { registry().clear(); }
 
 DragRule on(std::string name, DragAction action) { return DragRule{{std::move(name)}, std::move(action)}; }
 
+DragRule on(std::string name, ZonedAction action) {
+    DragZone zone = action.zone;
+    return DragRule{{std::move(name)}, std::move(action), std::move(zone)};
+}
+
 DragRule on_any(std::vector<std::string> names, DragAction action) {
     return DragRule{std::move(names), std::move(action)};
+}
+
+DragRule on_any(std::vector<std::string> names, ZonedAction action) {
+    DragZone zone = action.zone;
+    return DragRule{std::move(names), std::move(action), std::move(zone)};
 }
 
 DragZone in_rect(float left, float right, float bottom, float top) {
@@ -238,11 +250,7 @@ DragZone in_box(std::string target, float dx, float dy) {
     };
 }
 
-DragAction when(DragZone zone, DragAction action) {
-    return [zone = std::move(zone), action = std::move(action)](dg& d) {
-        if (zone(d)) action(d);
-    };
-}
+ZonedAction when(DragZone zone, DragAction action) { return {std::move(zone), std::move(action)}; }
 
 DragAction when_latched(DragZone zone, DragAction action) {
     return [zone = std::move(zone), action = std::move(action)](dg& d) {

@@ -157,6 +157,17 @@ using DragZone = std::function<bool(const dg&)>;
 struct DragRule {
     std::vector<std::string> names{};  // the object names the rule is for
     DragAction action{};
+    DragZone zone{};  // where a drop rule written with `when` accepts; empty for others
+};
+
+// An action guarded by a zone, as `when` makes it. A rule made from one keeps
+// the zone, so that a tool can ask where the rule would accept.
+struct ZonedAction {
+    DragZone zone;
+    DragAction action;
+    void operator()(dg& d) const {
+        if (zone(d)) action(d);
+    }
 };
 
 // A contact of a dragged object that carries a `CollisionScript` with a
@@ -206,7 +217,9 @@ void clear_drag_rules();
 
 // Rule heads: the object's name must be `name` (or one of `names`).
 DragRule on(std::string name, DragAction action);
+DragRule on(std::string name, ZonedAction action);
 DragRule on_any(std::vector<std::string> names, DragAction action);
+DragRule on_any(std::vector<std::string> names, ZonedAction action);
 
 // Zones, with strict comparisons of the object's world position.
 DragZone in_rect(float left, float right, float bottom, float top);
@@ -214,7 +227,7 @@ DragZone in_rect(float left, float right, float bottom, float top);
 DragZone in_box(std::string target, float dx, float dy);
 
 // Runs `action` when the zone holds.
-DragAction when(DragZone zone, DragAction action);
+ZonedAction when(DragZone zone, DragAction action);
 // Zone latch: runs `action` when the zone holds and flag2 is 0, then sets
 // flag2 to 1. Fires once on entering, not while the finger rests, and while
 // the object keeps moving inside the zone about every 2/60 s of game time

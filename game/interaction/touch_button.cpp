@@ -1,6 +1,7 @@
 #include "game/interaction/touch_button.h"
 
 #include "engine/engine.h"
+#include "game/interaction/touch_area.h"
 
 namespace kiln::game {
 
@@ -51,6 +52,7 @@ void TouchButton::start() {
     if (object().sprite()) UpdateSpriteIds();
 
     if (!object().collider()) object().add_collider().size.z = 0.2f;
+    ensure_touch_area(object());
 
     bool any_sound = !buttonDownSound.empty() || !buttonUpSound.empty() || !buttonPressedSound.empty();
     if (any_sound && !object().audio()) object().add_audio().play_on_start = false;

@@ -29,6 +29,7 @@ const char* usage_text() {
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
            "  --allocations         headless, in the kiln_allocs build: report heap allocations in each scene's\n"
            "                        steady frames (after its first second); exit 7 when one allocated\n"
+           "  --rules               headless: check the game's play rules every frame; a breach is an error line\n"
            "  --fps N               fixed steps per game second (headless and scripts: default 60;\n"
            "                        played in the window: one step per display frame)\n"
            "  --seed N              random seed (default 1)\n"
@@ -97,6 +98,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.allocations = true;
         } else if (opt == "--watch") {
             out.watch = true;
+        } else if (opt == "--rules") {
+            out.rules = true;
         } else if (opt == "--help" || opt == "-h") {
             out.help = true;
         } else if (opt == "--scene") {

@@ -36,6 +36,7 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         return runner::fail(play::kExitUsage, error);
     // No clock (game time alone), no input source (the script player's) and no sound.
     run.connect({.device = &device}, options);
+    if (options.rules && game.watch_play_rules) game.watch_play_rules(engine);
 
     play::Player player(engine, trace, device, fps, {.game = &game, .ads = run.ads.network()});
     std::optional<play::AllocationWatch> allocations;

@@ -31,7 +31,7 @@ DragRule part_rule(int j) {
 }
 
 // The garbage or the broken product, over the bin's mouth.
-DragAction into_bin() {
+ZonedAction into_bin() {
     return when(in_rect(-5, -3.21f, 0.48f, 1.99f), [](dg& d) {
         const std::string name = d.object().name();
         d.hide("Arrow4");

@@ -80,10 +80,11 @@ void s6::drill() {
     play("drillsound");
 }
 
-// The drill falls quiet, stands upright and rises away; the view pans to the
-// delivery side.
+// The drill falls quiet, stands upright and rises away, and the piece shows
+// its hole; the view pans to the delivery side.
 void s6::stopdril() {
     stop_tweens("obj");
+    swap_sprite("hint1", "piecedrilled");
     find("obj").set_local_rotation({0, 0, 0});
     tween("obj", {.kind = Move, .y = 4.57f, .time = 1, .ease = Linear});
     tween(kCameraName, {.kind = Move, .x = kAtDelivery, .time = 2.5f, .ease = Linear, .then = "hintD"});
@@ -130,6 +131,7 @@ void s6::camerabackmove() {
     find("hint1").set_local_position({-1.763218f, -1.540445f, 0});
     item.set_local_rotation({0, 0, 0});
     hide("hint1");
+    swap_sprite("hint1", "piece");  // the next piece comes undrilled
     hide("hintfront");
     set_orders({{"hint1", 6}, {"hintfront", 8}});
     find("hint1").set_local_scale({1, 1, 0});
