@@ -394,7 +394,7 @@ void Engine::run_later(Behaviour& b, std::string_view step, float seconds) {
 
 std::string Engine::orphaned_work() const {
     for (const DelayedStep& d : delayed_)
-        if (!behaviour_by_id(d.behaviour)) return "the delayed step " + d.step;
+        if (!behaviour_by_id(d.behaviour)) return "the delayed step " + std::string(d.step);
     for (const RoutineSlot& r : routines_)
         if (r.owner && !behaviour_by_id(r.owner)) return "a routine";
     for (const auto& [id, until] : sounding_until_)

@@ -16,7 +16,10 @@ void Level::next() { go_through_loading(engine(), catalogue::next_level(engine()
 
 void Level::homebuton() { go_home(engine()); }
 
-void Level::nexteffect() { attach<LeftArrowEffect>("next"); }
+void Level::nexteffect() {
+    if (auto* b = find("next").get<TouchButton>()) b->set_enabled(true);
+    attach<LeftArrowEffect>("next");
+}
 
 const DragRules& Level::drag_rules() const {
     if (!rules_) rules_ = make_drag_rules();
@@ -72,6 +75,8 @@ void Level::stop(std::string_view object) const { engine().stop_audio(find(objec
 void Level::stop_particles(std::string_view object) const { engine().stop_particles(find(object)); }
 
 void Level::bring_next(std::optional<float> x, std::optional<float> y) const {
+    // It takes a press once it has landed, not while it falls past the banners.
+    if (auto* b = find("next").get<TouchButton>()) b->set_enabled(false);
     tween("next", {.kind = Move, .x = x, .y = y, .time = 1, .ease = EaseOutBounce, .then = "nexteffect"});
 }
 

@@ -81,7 +81,8 @@ protected:
     }
 
     // --- The finale
-    // The next button bounces in to (x, y), then beckons ("nexteffect").
+    // The next button bounces in to (x, y), pressable once it has landed, then
+    // beckons ("nexteffect").
     void bring_next(std::optional<float> x, std::optional<float> y) const;
     // The dust puffs (heard too, where the level wants it) and the two cheers play.
     void celebrate(bool dust_heard = false) const;

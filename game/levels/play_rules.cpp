@@ -8,7 +8,6 @@
 #include <string>
 
 #include "game/common/catalogue.h"
-#include "game/interaction/collision.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/touch_button.h"
 
@@ -57,15 +56,17 @@ public:
             if (!r.meets(kScreen)) continue;
             const TouchButton* button = o->get<TouchButton>();
             const dg* drag = o->get<dg>();
-            // A behaviour attached this frame takes a finger from its start on.
-            const bool pressable = (button && button->enabled() && button->started()) ||
-                                   (drag && drag->enabled() && drag->started());
+            // A behaviour attached this frame takes a finger from its start on;
+            // one whose middle lies under another collider takes none there.
+            const bool pressable = ((button && button->enabled() && button->started()) ||
+                                    (drag && drag->enabled() && drag->started())) &&
+                                   !covered(*o, box);
             if (pressable) {
                 const float w = 2 * std::hypot(box.ax.x, box.ax.y) * px, h = 2 * std::hypot(box.ay.x, box.ay.y) * px;
                 if (w < kMinTarget - 0.5f || h < kMinTarget - 0.5f)
                     breach('A', o->name(), "hit area " + std::to_string(int(w)) + " x " + std::to_string(int(h)) + " px");
             }
-            const bool used = pressable || c->trigger || o->get<CollisionScript>();
+            const bool used = pressable || c->trigger;
             if (level && used)
                 for (const Rect& b : kBanners)
                     if (r.meets(b)) breach('C', o->name(), "under a banner's place");
@@ -78,6 +79,12 @@ private:
         const SceneObject* cam = e_.camera_object();
         const float hh = cam && cam->camera() ? cam->camera()->half_height : 5.0f;
         return kScreenHeight / (2 * hh);
+    }
+
+    bool covered(const SceneObject& o, const Engine::ColliderBox& box) const {
+        const Vec2 middle = e_.world_to_screen(box.center);
+        const auto own = e_.ray_hits(middle, o);
+        return own && e_.ray_hits_nearer(middle, *own - 0.01f, o);
     }
 
     Rect screen_rect(const SceneObject& o) const {

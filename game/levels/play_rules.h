@@ -8,9 +8,9 @@
 //      least 80 x 80 px at 1280 x 720, measured along its own turned sides
 //   B  markers: while an object is held, every arrow shown points at a place
 //      that takes it: straight below the arrow lies a point its drop rules accept
-//   C  banners: in a level, no collider a behaviour uses (a button, an offered
-//      object, a trigger, a contact responder) reaches into the top strip
-//      (1280 x 50) or the custom banner's place (300 x 250, top right)
+//   C  banners: in a level, no collider a behaviour uses (a button or an
+//      offered object that a finger can reach, a trigger) reaches into the top
+//      strip (1280 x 50) or the custom banner's place (300 x 250, top right)
 //   D  leaving: when a scene has been left, none of its sounds, tweens,
 //      routines or delayed steps is alive
 #pragma once

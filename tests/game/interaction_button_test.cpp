@@ -69,7 +69,8 @@ TEST_F(ButtonTest, StartSetsUpColliderSoundSourceAndSpriteIds) {
     tick();
     ASSERT_NE(btn->collider(), nullptr);
     EXPECT_FLOAT_EQ(btn->collider()->size.z, 0.2f);
-    EXPECT_FLOAT_EQ(btn->collider()->size.x, 1.0f);
+    // The sprite's 1 unit (72 px) is short of a finger's 80 px: the collider grows to 100 px.
+    EXPECT_NEAR(btn->collider()->size.x * 72, 100, 1e-3);
     ASSERT_NE(btn->audio(), nullptr);
     EXPECT_FALSE(btn->audio()->play_on_start);
     EXPECT_EQ(tb->buttonUpSpriteId, 0);

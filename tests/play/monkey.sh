@@ -36,14 +36,15 @@ if [[ $code != 6 ]] || ! grep -qE 'FAILED at event [0-9]+ \(replay: --monkey [0-
 fi
 
 # No finger reaches beyond the screen's edges, and the monkey's never does:
-# a button parked just outside (its collider wholly beyond the right edge, at
-# x 8.89) beside one that stands on the edge is never pressed.
+# a button parked just outside (its collider, grown to a finger's 1.39, wholly
+# beyond the right edge at x 8.89) beside one that stands on the edge is never
+# pressed.
 cat >"$tmp/parked.json" <<'JSON'
 {"scene": "Parked", "objects": [
   {"name": "Camera", "position": [0, 0, -10], "camera": {"halfHeight": 5}},
   {"name": "target"},
   {"name": "edge", "position": [8.85, 0, 0], "collider": {"size": [0.1, 0.1, 0.2]}},
-  {"name": "parked", "position": [9.0, 0, 0], "collider": {"size": [0.1, 3, 0.2]},
+  {"name": "parked", "position": [9.8, 0, 0], "collider": {"size": [0.1, 3, 0.2]},
    "behaviours": [{"type": "TouchButton", "fields": {"targetObject": "target", "TouchUp": "nosuchstep", "targetScale": 1}}]}
 ]}
 JSON

@@ -10,7 +10,10 @@ fail=0
 report() {  # name: the rule lines of that run, if any
     if grep -q '"msg":"rule ' "$tmp/$1.trace"; then
         echo "FAIL: $1"
-        grep -o '"msg":"rule [^"]*' "$tmp/$1.trace" | sed 's/"msg":"/  /' | head -5
+        python3 -c 'import json, sys
+for line in open(sys.argv[1]):
+    e = json.loads(line)
+    if e["ev"] == "log" and e["msg"].startswith("rule "): print("  " + e["msg"])' "$tmp/$1.trace" | head -5
         fail=1
     fi
 }
@@ -37,6 +40,10 @@ PY
 )
     commands=$(grep -cvE '^\s*(#|$)' "$src/assets/play/Scene$n.play")
     for k in $(seq 3 $(( commands / 4 + 1 )) "$commands"); do
+        # Never while the finger is down: on to the command that lifts it.
+        while grep -vE '^\s*(#|$)' "$src/assets/play/Scene$n.play" | sed -n "${k}p" | grep -qE '^(press|move) '; do
+            k=$((k + 1))
+        done
         { grep -vE '^\s*(#|$)' "$src/assets/play/Scene$n.play" | head -n "$k"; printf 'tap @%s\nuntil scene scene1 5\nwait 0.5\n' "$home"; } >"$tmp/home$n-$k.play"
         kiln_run home$n-$k --rules --scene Scene$n --script "$tmp/home$n-$k.play" || { echo "FAIL: home$n-$k did not reach the menu"; fail=1; }
         report home$n-$k

@@ -14,9 +14,11 @@ namespace {
 DragZone at_stone() { return in_rect(-1.63f, 2.58f, -2.75f, 0.08f); }
 
 // The tool touches a plant (each answers once): the plant's marker goes, the
-// tool rests at that plant's place and the plant sinks.
+// tool rests at that plant's place and the plant sinks. One drag clears one
+// plant, even when the tool reaches two at once.
 void plant_touched(CollisionScript& c, SceneObject& plant) {
     SceneObject& own = c.object();
+    if (!own.get<dg>()) return;  // this drag has already answered
     c.end_drag();
     plant.remove_collider();
     if (SceneObject* c0 = plant.child(0)) {
