@@ -263,6 +263,8 @@ public:
     Vec2 world_to_screen(Vec3 world) const;
     // Colliders hit by the ray from `camera` through a screen point, closest first.
     std::vector<RayHit> raycast(Vec2 screen, const SceneObject* camera = nullptr) const;
+    // The first of `raycast`'s hits through the main camera, or null; builds no list.
+    SceneObject* first_hit(Vec2 screen) const;
     // The ray's distance to `object`'s collider, or nothing when it misses:
     // one object's part of `raycast`, without looking at the others.
     std::optional<float> ray_hits(Vec2 screen, const SceneObject& object, const SceneObject* camera = nullptr) const;
@@ -313,8 +315,6 @@ private:
     };
     Ray ray(Vec2 screen, const SceneObject* camera) const;
     std::optional<float> hit_distance(const Ray& r, const SceneObject& o) const;
-    // The first of `raycast`'s hits through the main camera, or null.
-    SceneObject* first_hit(Vec2 screen) const;
 
     struct DelayedStep {
         double due;

@@ -21,6 +21,10 @@ struct LevelEntry {
     std::string_view scene;        // the scene file's name, and the name of its controller object
     int index;                     // build index
     std::string_view play_script;  // the play script that plays it through, under the assets folder
+    // A sprite of the level's own art that the loading screen shows while the
+    // level is coming: the collection, and the sprite's name in it.
+    std::string_view picture_collection;
+    std::string_view picture;
 };
 
 namespace catalogue {
@@ -36,6 +40,8 @@ const LevelEntry* level_at(int index);
 // The level after the one built at `index`: the first after the last, and
 // the first level for an index that is no level.
 const LevelEntry& next_level(int index);
+// The level whose scene is `scene` (letter case ignored), or null.
+const LevelEntry* level_named(std::string_view scene);
 // The scene name of the level built at `index`, or "" where none is.
 std::string_view level_scene(int index);
 

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "game/common/catalogue.h"
 #include "game/effects/attention.h"
+#include "game/effects/feedback.h"
 #include "game/interaction/draggable.h"
 #include "game/interaction/touch_button.h"
 #include "game/interaction/voice.h"
@@ -85,6 +86,35 @@ void Level::celebrate(bool dust_heard) const {
     if (dust_heard) play("KYdustD");  // the dust's own puff of sound
     play("task5");
     play("task4");
+    feedback::cheer(engine());
+}
+
+namespace {
+
+bool named_in(const std::vector<DragRule>& rules, std::string_view name) {
+    for (const DragRule& r : rules)
+        for (const auto& n : r.names)
+            if (n == name) return true;
+    return false;
+}
+
+}  // namespace
+
+void Level::update() {
+    Vec2 at;
+    bool down = false, went_down = false, went_up = false;
+    if (!engine().input().pointer(at, down, went_down, went_up) || !went_down) return;
+    SceneObject* hit = engine().first_hit(at);
+    if (!hit) return;
+    SceneObject& o = *hit;
+    bool waiting = false;
+    if (const auto* b = o.get<TouchButton>())
+        waiting = !b->enabled();
+    else if (!o.get<dg>()) {
+        const DragRules& rules = drag_rules();
+        waiting = named_in(rules.grab, o.name()) || named_in(rules.drop, o.name());
+    }
+    if (waiting) feedback::not_yet(engine(), o);
 }
 
 void Level::set_orders(std::initializer_list<Order> orders) const {

@@ -39,6 +39,10 @@ public:
     const DragRules& drag_rules() const final;
     void on_enable() override { drag_rules(); }
 
+    // Watches for presses the level cannot take yet: a switched-off button,
+    // an object that is not offered. They get a "not yet" nudge.
+    void update() override;
+
 protected:
     // The level's drop zones, markers and acceptances; none by default.
     virtual DragRules make_drag_rules() const { return {}; }
@@ -84,7 +88,8 @@ protected:
     // The next button bounces in to (x, y), pressable once it has landed, then
     // beckons ("nexteffect").
     void bring_next(std::optional<float> x, std::optional<float> y) const;
-    // The dust puffs (heard too, where the level wants it) and the two cheers play.
+    // The dust puffs (heard too, where the level wants it), the two cheers
+    // play, and confetti bursts behind the next button.
     void celebrate(bool dust_heard = false) const;
 
     struct Order {

@@ -1,5 +1,7 @@
 #include "game/shell/loading_scene.h"
 
+#include <algorithm>
+
 #include "game/ads/mob_ads_network.h"
 #include "game/common/catalogue.h"
 #include "game/shell/game_state.h"
@@ -32,7 +34,22 @@ void LoadingScene::start() {
     bool plain = !engine().network_reachable() || loading_bool;
     find(LoadingAd.name).set_active(!plain);
     find(Loading.name).set_active(plain);
+    show_picture();
     start_routine(FillAmount());
+}
+
+// The coming level's own picture stands in the kiln's place, fitted into the
+// kiln's box, so that a child who cannot read sees where the game goes next.
+void LoadingScene::show_picture() {
+    const LevelEntry* level = catalogue::level_named(SceneName);
+    SceneObject* kiln = engine().find("LoadingKiln");
+    if (!level || !kiln || !kiln->sprite()) return;
+    Sprite& s = *kiln->sprite();
+    const Vec2 box{s.size.x * kiln->local_scale().x, s.size.y * kiln->local_scale().y};
+    engine().set_sprite(s, level->picture_collection, level->picture);
+    if (s.id < 0 || !(s.size.x > 0) || !(s.size.y > 0)) return;
+    const float fit = std::min(box.x / s.size.x, box.y / s.size.y);
+    kiln->set_local_scale({fit, fit, 1});
 }
 
 // Each test reads the fill back from the image before adding to it. The bar

@@ -20,6 +20,7 @@ public:
 
 private:
     Routine FillAmount();
+    void show_picture();
     FilledImage& bar() const;
 };
 

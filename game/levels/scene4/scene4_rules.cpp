@@ -4,9 +4,11 @@
 // its six stages, on the track the handle keeps to, at the order it keeps.
 // The scoop's drop in the wheel is a contact, recognised by its trigger
 // responder.
+#include <algorithm>
 #include <array>
 #include <string_view>
 
+#include "game/effects/feedback.h"
 #include "game/interaction/collision.h"
 #include "game/interaction/drag.h"
 #include "game/levels/scene4/s4.h"
@@ -26,6 +28,9 @@ Sprite& sprite_of(const dg& d, std::string_view stage) {
     throw MissingPart{o.name(), "sprite"};
 }
 
+// Where the shaping's meter stands: beside the wheel, right of the handle.
+constexpr Vec3 kMeterAt{8.3f, 0.4f, 0};
+
 float alpha(const dg& d, std::string_view stage) { return sprite_of(d, stage).color.a; }
 
 // Sets the stage's colour to white with its alpha moved by `delta`, unclamped.
@@ -39,6 +44,39 @@ bool earlier_half_faded(const dg& d, std::size_t stage) {
     for (std::size_t i = 0; i < stage; ++i)
         if (!(alpha(d, kStages[i]) <= 0.5f)) return false;
     return true;
+}
+
+// The stages' alphas played forward, tick by tick, as shape_clay moves them:
+// how many more ticks the shaping needs from where it stands.
+int ticks_left(const dg& d) {
+    std::array<float, kStages.size()> a{};
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = alpha(d, kStages[i]);
+    auto half_faded = [&a](std::size_t stage) {
+        for (std::size_t i = 0; i < stage; ++i)
+            if (!(a[i] <= 0.5f)) return false;
+        return true;
+    };
+    constexpr int kLimit = 100000;  // a scene whose alphas never get there
+    int left = 0;
+    while (!(static_cast<double>(a[4]) <= 0.1 && half_faded(4)) && left < kLimit) {
+        for (std::size_t i = 0; i + 1 < a.size(); ++i)
+            if (a[i] >= 0 && half_faded(i)) {
+                a[i] = a[i] - 0.015f;
+                a[i + 1] = a[i + 1] + 0.02f;
+            }
+        ++left;
+    }
+    return left;
+}
+
+// The meter beside the wheel: how much of the shaping is done, counted in
+// ticks from the first one of this scene's shaping.
+void show_shaping_progress(dg& d) {
+    static int total = 1;
+    const int left = ticks_left(d);
+    if (!d.engine().find(feedback::kMeter)) total = left + 1;
+    const float done = static_cast<float>(total - left) / static_cast<float>(std::max(total, 1));
+    feedback::show_progress(d.engine(), kMeterAt, done);
 }
 
 // The empty scoop dips into the heap: it fills, and the level takes it away
@@ -65,10 +103,13 @@ void shape_clay(dg& d) {
             add_alpha(d, kStages[i + 1], 0.02f);
         }
     if (static_cast<double>(alpha(d, "fifthani")) <= 0.1 && earlier_half_faded(d, 4)) {
+        feedback::end_progress(d.engine());
         d.level_step("platebtntrue");
         d.engine().destroy(d.find("colorbox"));
         d.hide("Arrow4");
+        return;
     }
+    show_shaping_progress(d);
 }
 
 // The filled scoop touches the wheel's spot "col": it tips its clay in.

@@ -1,6 +1,7 @@
 // The drag rules of "Scene7": the bowl's drop over the trough, the tool's
 // rubbing count, the items on their places and the coloured pots on the
 // target of belt 2, with the arrows shown while each is held.
+#include "game/effects/feedback.h"
 #include "game/interaction/drag.h"
 #include "game/levels/scene7/s7.h"
 
@@ -18,8 +19,15 @@ std::vector<std::string> three(const char* stem) { return {numbered(stem, 1), nu
 // One rub: counted once per movement inside the working area; the fiftieth
 // sends the tool away.
 void rub(dg& d) {
+    constexpr int kRubs = 50;
+    constexpr Vec3 kMeterAt{-4.4f, -0.9f, 0};  // left of the trough
     s7::toolcounter = s7::toolcounter + 1;
-    if (s7::toolcounter == 50) d.level_step("toolout");
+    if (s7::toolcounter < kRubs)
+        feedback::show_progress(d.engine(), kMeterAt, static_cast<float>(s7::toolcounter) / kRubs);
+    if (s7::toolcounter == kRubs) {
+        feedback::end_progress(d.engine());
+        d.level_step("toolout");
+    }
 }
 
 // The dragged object, near its target by 0.8, is put there: the target shows

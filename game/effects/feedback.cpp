@@ -1,0 +1,114 @@
+#include "game/effects/feedback.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace kiln::game::feedback {
+
+namespace {
+
+constexpr std::string_view kCollection = "feedback";
+constexpr int kMeterOrder = 90;
+
+SceneObject& sprite_object(Engine& engine, std::string_view name, std::string_view sprite, int order,
+                           SceneObject* parent = nullptr) {
+    SceneObject& o = engine.create(std::string(name), parent);
+    Sprite& s = o.add_sprite();
+    engine.set_sprite(s, kCollection, sprite);
+    s.color = {1, 1, 1, 1};
+    s.order = order;
+    return o;
+}
+
+// The sound object of the scene, made on first use: its own audio source on
+// the effects channel.
+SceneObject& sound_object(Engine& engine) {
+    if (SceneObject* o = engine.find(kSound)) return *o;
+    SceneObject& o = engine.create(std::string(kSound));
+    o.add_audio().channel = AudioChannel::Effects;
+    return o;
+}
+
+void play_clip(Engine& engine, std::string_view clip, float volume) {
+    SceneObject& o = sound_object(engine);
+    AudioSource& a = *o.audio();
+    a.clip = std::string(clip);
+    a.volume = volume;
+    engine.play(o);
+}
+
+// When the last nudge was, per scene.
+struct LastNudge {
+    const Engine* engine = nullptr;
+    std::uint64_t scene = 0;
+    double at = 0;
+};
+LastNudge last_nudge;
+
+}  // namespace
+
+void show_progress(Engine& engine, Vec3 at, float fraction) {
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    SceneObject* frame = engine.find(kMeter);
+    if (!frame) {
+        frame = &sprite_object(engine, kMeter, "meter_frame", kMeterOrder);
+        sprite_object(engine, kMeterFill, "meter_fill", kMeterOrder + 1, frame);
+    }
+    frame->set_position(at);
+    SceneObject* fill = engine.find(kMeterFill);
+    if (!fill || !fill->sprite()) return;
+    // The fill grows from the meter's left end.
+    const float width = fill->sprite()->size.x;
+    fill->set_local_scale({fraction, 1, 1});
+    fill->set_local_position({-width * (1 - fraction) / 2, 0, 0});
+}
+
+void end_progress(Engine& engine) {
+    if (SceneObject* o = engine.find(kMeter)) engine.destroy(*o);
+}
+
+bool not_yet(Engine& engine, SceneObject& object) {
+    if (last_nudge.engine == &engine && last_nudge.scene == engine.scene_loads() && engine.time() - last_nudge.at < 1)
+        return false;
+    if (engine.tweens().count(object) > 0) return false;
+    last_nudge = {&engine, engine.scene_loads(), engine.time()};
+    // A punch comes back to where it began: the object ends as it was.
+    const Vec3 turn = object.local_rotation();
+    engine.tween(object, {.kind = Rotate, .z = turn.z + 12, .local = true, .time = 0.45f, .ease = Punch}, nullptr);
+    play_clip(engine, "notyet", 0.6f);
+    return true;
+}
+
+void cheer(Engine& engine, std::string_view front) {
+    if (engine.find(kCheer)) return;
+    const SceneObject* camera = engine.camera_object();
+    const Vec3 view = camera ? camera->position() : Vec3{};
+    int order = 80;
+    if (const SceneObject* f = front.empty() ? nullptr : engine.find(front))
+        if (const Sprite* s = f->sprite()) order = s->order - 1;
+
+    SceneObject& burst = engine.create(std::string(kCheer));
+    burst.set_position({view.x, view.y + 1.8f, 0});
+    constexpr std::array<Color, 4> kColours{{{1.0f, 0.78f, 0.1f, 1},
+                                             {0.95f, 0.3f, 0.55f, 1},
+                                             {0.25f, 0.65f, 0.95f, 1},
+                                             {0.45f, 0.85f, 0.35f, 1}}};
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        SceneObject& c = engine.create(std::string(kCheer) + std::to_string(i + 1), &burst);
+        ParticleSystem& p = c.add_particles();
+        p.burst = 24;
+        p.rate = 0;
+        p.duration = 0.1f;
+        p.lifetime = 1.6f;
+        p.speed = 4.5f;
+        p.gravity = 0.35f;
+        p.size = 0.22f;
+        p.color = kColours[i];
+        p.order = order;
+    }
+    engine.play_particles(burst);
+    play_clip(engine, "cheer", 0.8f);
+}
+
+}  // namespace kiln::game::feedback
