@@ -46,17 +46,51 @@ struct LastNudge {
 };
 LastNudge last_nudge;
 
+SceneObject& meter(Engine& engine) {
+    if (SceneObject* o = engine.find(kMeter)) return *o;
+    SceneObject& frame = sprite_object(engine, kMeter, "meter_frame", kMeterOrder);
+    sprite_object(engine, kMeterFill, "meter_fill", kMeterOrder + 1, &frame);
+    frame.set_active(false);
+    return frame;
+}
+
+SceneObject& burst(Engine& engine) {
+    if (SceneObject* o = engine.find(kCheer)) return *o;
+    SceneObject& b = engine.create(std::string(kCheer));
+    constexpr std::array<Color, 4> kColours{{{1.0f, 0.78f, 0.1f, 1},
+                                             {0.95f, 0.3f, 0.55f, 1},
+                                             {0.25f, 0.65f, 0.95f, 1},
+                                             {0.45f, 0.85f, 0.35f, 1}}};
+    for (std::size_t i = 0; i < kColours.size(); ++i) {
+        SceneObject& c = engine.create(std::string(kCheer) + std::to_string(i + 1), &b);
+        ParticleSystem& p = c.add_particles();
+        p.burst = 24;
+        p.rate = 0;
+        p.duration = 0.1f;
+        p.lifetime = 1.6f;
+        p.speed = 4.5f;
+        p.gravity = 0.35f;
+        p.size = 0.22f;
+        p.color = kColours[i];
+    }
+    b.set_active(false);
+    return b;
+}
+
 }  // namespace
+
+void prepare(Engine& engine) {
+    meter(engine);
+    burst(engine);
+    sound_object(engine);
+}
 
 void show_progress(Engine& engine, Vec3 at, float fraction) {
     fraction = std::clamp(fraction, 0.0f, 1.0f);
-    SceneObject* frame = engine.find(kMeter);
-    if (!frame) {
-        frame = &sprite_object(engine, kMeter, "meter_frame", kMeterOrder);
-        sprite_object(engine, kMeterFill, "meter_fill", kMeterOrder + 1, frame);
-    }
-    frame->set_position(at);
-    SceneObject* fill = engine.find(kMeterFill);
+    SceneObject& frame = meter(engine);
+    frame.set_active(true);
+    frame.set_position(at);
+    SceneObject* fill = frame.child(0);
     if (!fill || !fill->sprite()) return;
     // The fill grows from the meter's left end.
     const float width = fill->sprite()->size.x;
@@ -65,7 +99,7 @@ void show_progress(Engine& engine, Vec3 at, float fraction) {
 }
 
 void end_progress(Engine& engine) {
-    if (SceneObject* o = engine.find(kMeter)) engine.destroy(*o);
+    if (SceneObject* o = engine.find(kMeter)) o->set_active(false);
 }
 
 bool not_yet(Engine& engine, SceneObject& object) {
@@ -81,33 +115,18 @@ bool not_yet(Engine& engine, SceneObject& object) {
 }
 
 void cheer(Engine& engine, std::string_view front) {
-    if (engine.find(kCheer)) return;
+    SceneObject& b = burst(engine);
+    if (b.active_self()) return;  // once a scene
     const SceneObject* camera = engine.camera_object();
     const Vec3 view = camera ? camera->position() : Vec3{};
     int order = 80;
     if (const SceneObject* f = front.empty() ? nullptr : engine.find(front))
         if (const Sprite* s = f->sprite()) order = s->order - 1;
-
-    SceneObject& burst = engine.create(std::string(kCheer));
-    burst.set_position({view.x, view.y + 1.8f, 0});
-    constexpr std::array<Color, 4> kColours{{{1.0f, 0.78f, 0.1f, 1},
-                                             {0.95f, 0.3f, 0.55f, 1},
-                                             {0.25f, 0.65f, 0.95f, 1},
-                                             {0.45f, 0.85f, 0.35f, 1}}};
-    for (std::size_t i = 0; i < kColours.size(); ++i) {
-        SceneObject& c = engine.create(std::string(kCheer) + std::to_string(i + 1), &burst);
-        ParticleSystem& p = c.add_particles();
-        p.burst = 24;
-        p.rate = 0;
-        p.duration = 0.1f;
-        p.lifetime = 1.6f;
-        p.speed = 4.5f;
-        p.gravity = 0.35f;
-        p.size = 0.22f;
-        p.color = kColours[i];
-        p.order = order;
-    }
-    engine.play_particles(burst);
+    for (SceneObject* c : b.children())
+        if (ParticleSystem* p = c->particles()) p->order = order;
+    b.set_position({view.x, view.y + 1.8f, 0});
+    b.set_active(true);
+    engine.play_particles(b);
     play_clip(engine, "cheer", 0.8f);
 }
 

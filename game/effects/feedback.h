@@ -11,7 +11,7 @@
 //
 // Sounds play on the effects channel, so the parents' corner mutes them with
 // the rest. Every object made here is named "feedback..." and lives with its
-// scene.
+// scene; the objects are made when the scene starts and only shown in play.
 #pragma once
 
 #include <string_view>
@@ -26,11 +26,15 @@ inline constexpr std::string_view kMeterFill = "feedbackmeterfill";
 inline constexpr std::string_view kSound = "feedbacksound";
 inline constexpr std::string_view kCheer = "feedbackcheer";
 
+// Makes the objects below, inactive, so that play itself allocates nothing.
+// A level calls it once, on its first frame; the verbs make what is missing.
+void prepare(Engine& engine);
+
 // --- Progress
 // Shows the meter at world point `at` (made the first time), filled to
 // `fraction` (0..1).
 void show_progress(Engine& engine, Vec3 at, float fraction);
-// The action is over: the meter goes.
+// The action is over: the meter goes (out of sight).
 void end_progress(Engine& engine);
 
 // --- Not yet

@@ -101,6 +101,10 @@ bool named_in(const std::vector<DragRule>& rules, std::string_view name) {
 }  // namespace
 
 void Level::update() {
+    if (!prepared_) {
+        feedback::prepare(engine());
+        prepared_ = true;
+    }
     Vec2 at;
     bool down = false, went_down = false, went_up = false;
     if (!engine().input().pointer(at, down, went_down, went_up) || !went_down) return;

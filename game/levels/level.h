@@ -110,6 +110,7 @@ protected:
 
 private:
     mutable std::optional<DragRules> rules_;
+    bool prepared_ = false;  // the feedback's objects are made
 };
 
 }  // namespace kiln::game

@@ -46,6 +46,17 @@ wait 0.5
 dump loading
 SCRIPT
 
+# Half way through the wiggling, and at its end.
+kiln_run shaping --scene Scene4 --script - <<SCRIPT
+$(sed -n '1,/^dump turning/p' "$src/assets/play/Scene4.play")
+press @colorbox
+$(for i in 1 2 3 4; do echo "move 5.08 0.2 1"; echo "move 5.08 1.0 1"; done)
+dump half
+$(for i in 1 2 3 4 5; do echo "move 5.08 0.2 1"; echo "move 5.08 1.0 1"; done)
+release
+dump shaped
+SCRIPT
+
 playcheck "$src" <<'PY'
 import lzma, os, sys
 from playcheck import load, check, near
@@ -70,7 +81,14 @@ for n in range(2, 9):
 # The meters filled as the work went on, and went with it.
 for scene in ("Scene4", "Scene7"):
     run = load(scene)
-    check(run.find("end", "feedbackmeter") is None, scene, "the meter is gone at the end")
+    check(not run.obj("end", "feedbackmeter")["active"], scene, "the meter is gone at the end")
+
+run = load("shaping")
+meter = run.obj("half", "feedbackmeter")
+fill = run.obj("half", "feedbackmeterfill")
+check(meter["active"], "the meter shows while the handle is worked")
+check(0.3 < fill["localScale"][0] < 0.7, "the meter half full half way, not", fill["localScale"][0])
+check(not run.obj("shaped", "feedbackmeter")["active"], "the meter goes when the pot is done")
 
 tapped, untouched = load("tapped"), load("untouched")
 nudges = tapped.events("tween", obj="machine", kind="rotate", op="begin")

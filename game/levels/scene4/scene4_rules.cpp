@@ -74,7 +74,8 @@ int ticks_left(const dg& d) {
 void show_shaping_progress(dg& d) {
     static int total = 1;
     const int left = ticks_left(d);
-    if (!d.engine().find(feedback::kMeter)) total = left + 1;
+    const SceneObject* meter = d.engine().find(feedback::kMeter);
+    if (!meter || !meter->active_self()) total = left + 1;  // the shaping's first tick
     const float done = static_cast<float>(total - left) / static_cast<float>(std::max(total, 1));
     feedback::show_progress(d.engine(), kMeterAt, done);
 }
