@@ -59,7 +59,7 @@ SCRIPT
 
 playcheck "$src" <<'PY'
 import lzma, os, sys
-from playcheck import load, check, near
+from playcheck import load, check, near, FPS
 folder, src = sys.argv[1], sys.argv[2]
 
 def step_lines(lines):
@@ -72,7 +72,9 @@ for n in range(2, 9):
         recorded = f.read().splitlines()
     with open(os.path.join(folder, scene + ".trace")) as f:
         now = f.read().splitlines()
-    check(step_lines(now) == step_lines(recorded), scene, "runs other steps than its recording")
+    # The recordings are made at 60 frames a second.
+    if FPS == 60:
+        check(step_lines(now) == step_lines(recorded), scene, "runs other steps than its recording")
     check(run.count("particles", obj="feedbackcheer1", op="play") == 1, scene, "confetti plays once")
     check(run.count("sound", obj="feedbacksound", op="play") >= 1, scene, "the cheer is heard")
     check(not any(e.get("ev") == "step" and str(e.get("obj", "")).startswith("feedback") for e in run.trace),

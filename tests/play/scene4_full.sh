@@ -94,7 +94,7 @@ check(len(places) == 1, "stages apart", places)
 end = "end-shown"
 check(near(obj(end, "next")["position"][:2], [1.17, -0.54]), "next", obj(end, "next")["position"])
 check(any(b["type"] == "LeftArrowEffect" for b in obj(end, "next")["behaviours"]), "next without its arrow effect")
-check([e["obj"] for e in run.events("particles", op="play")] == ["KYdustD"], "dust")
+check([e["obj"] for e in run.events("particles", op="play") if not e["obj"].startswith("feedback")] == ["KYdustD"], "dust")
 tasks = [e["obj"] for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check(tasks == ["task5", "task4"], "task sounds", tasks)
 check(s4(end)["btnfalsecounter"] == 2, "presses at the end")

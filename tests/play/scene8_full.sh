@@ -117,7 +117,7 @@ spin_after = [e for e in run.events("tween", kind="rotate", op="begin")
               if e["obj"] in ("home", "retry") and e["t"] > stop_t]
 check(not spin_after, "spinning after stopbtn", spin_after)
 check(near(stop_t - t_of("finalbuttons"), 1.0, 0.02), "stopbtn a second after finalbuttons")
-check([e["obj"] for e in run.events("particles", op="play")] == ["KYdustD"], "dust")
+check([e["obj"] for e in run.events("particles", op="play") if not e["obj"].startswith("feedback")] == ["KYdustD"], "dust")
 tasks = [(e["obj"], e["frame"]) for e in run.events("sound", op="play") if e["obj"] in ("task4", "task5")]
 check([t[0] for t in tasks] == ["task5", "task4"] and tasks[0][1] == tasks[1][1], "task sounds", tasks)
 print("scene8 full play: ok (game time %.2f s)" % trace[-1]["t"])
