@@ -89,6 +89,9 @@ public:
     virtual void ad(std::string_view, std::string_view) {}
     virtual void url(std::string_view) {}
     virtual void prefs(std::string_view, int) {}
+    // The idle hint shows `object`: carried to `target` (an object) or to the
+    // world point `point`, or pressed when both are null.
+    virtual void hint(const SceneObject&, const SceneObject*, const Vec2*) {}
     virtual void quit() {}
 };
 
@@ -169,6 +172,12 @@ public:
     // Objects in hierarchy order (roots in creation order, then depth first).
     std::vector<SceneObject*> hierarchy() const;
     std::size_t object_count() const { return objects_.size(); }
+    // Calls `fn(SceneObject&)` for every object, in creation order, without
+    // building a list (for what looks over the scene while playing).
+    template <class Fn>
+    void for_each_object(Fn&& fn) const {
+        for (const auto& o : objects_) fn(*o);
+    }
 
     // --- Behaviours
     template <class T>

@@ -236,29 +236,35 @@ DragRule on_any(std::vector<std::string> names, ZonedAction action) {
 }
 
 DragZone in_rect(float left, float right, float bottom, float top) {
-    return [=](const dg& d) {
-        Vec3 p = d.world();
-        return left < p.x && p.x < right && bottom < p.y && p.y < top;
-    };
+    return {[=](const dg& d) {
+                Vec3 p = d.world();
+                return left < p.x && p.x < right && bottom < p.y && p.y < top;
+            },
+            ZoneSpot{.centre = {(left + right) / 2, (bottom + top) / 2}}};
 }
 
 DragZone in_box(std::string target, float dx, float dy) {
-    return [target = std::move(target), dx, dy](const dg& d) {
-        Vec3 t = d.find(target).position();
-        Vec3 p = d.world();
-        return t.x - dx < p.x && p.x < t.x + dx && t.y - dy < p.y && p.y < t.y + dy;
-    };
+    ZoneSpot spot{.target = target};
+    return {[target = std::move(target), dx, dy](const dg& d) {
+                Vec3 t = d.find(target).position();
+                Vec3 p = d.world();
+                return t.x - dx < p.x && p.x < t.x + dx && t.y - dy < p.y && p.y < t.y + dy;
+            },
+            std::move(spot)};
 }
 
 ZonedAction when(DragZone zone, DragAction action) { return {std::move(zone), std::move(action)}; }
 
-DragAction when_latched(DragZone zone, DragAction action) {
-    return [zone = std::move(zone), action = std::move(action)](dg& d) {
-        if (d.flag2 == 0 && zone(d)) {
-            d.flag2 = 1;
-            action(d);
-        }
-    };
+// The latch is part of the zone's test: a zone that has fired holds no more
+// until the object moves (flag2 back to 0).
+ZonedAction when_latched(DragZone zone, DragAction action) {
+    ZoneSpot spot = zone.spot;
+    spot.repeating = true;
+    DragZone latched{[zone = std::move(zone)](const dg& d) { return d.flag2 == 0 && zone(d); }, std::move(spot)};
+    return {std::move(latched), [action = std::move(action)](dg& d) {
+                d.flag2 = 1;
+                action(d);
+            }};
 }
 
 DragAction all(std::vector<DragAction> actions) {

@@ -76,6 +76,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/behaviour.h"
@@ -152,7 +153,26 @@ private:
 // --- Rule vocabulary ---------------------------------------------------------
 
 using DragAction = std::function<void(dg&)>;
-using DragZone = std::function<bool(const dg&)>;
+// Where a drop zone lies, kept beside its test so that what shows the child
+// the way (the hint hand) finds the zones the rules declare.
+struct ZoneSpot {
+    std::string target{};    // a box around this object (in_box); "" for a fixed rectangle
+    Vec2 centre{};           // the fixed rectangle's centre, in world units
+    bool repeating = false;  // a zone latch: the child moves to and fro inside it
+};
+
+struct DragZone {
+    std::function<bool(const dg&)> test{};
+    ZoneSpot spot{};
+
+    DragZone() = default;
+    // Any test of a held object; `spot` says where it lies, when the level knows.
+    template <class F>
+        requires(!std::is_same_v<std::decay_t<F>, DragZone> && std::is_invocable_r_v<bool, F, const dg&>)
+    DragZone(F f, ZoneSpot where = {}) : test(std::move(f)), spot(std::move(where)) {}
+    bool operator()(const dg& d) const { return test(d); }
+    explicit operator bool() const { return static_cast<bool>(test); }
+};
 
 struct DragRule {
     std::vector<std::string> names{};  // the object names the rule is for
@@ -233,7 +253,7 @@ ZonedAction when(DragZone zone, DragAction action);
 // the object keeps moving inside the zone about every 2/60 s of game time
 // (every second frame at 60 frames a second, every frame at 30, every fourth
 // at 120).
-DragAction when_latched(DragZone zone, DragAction action);
+ZonedAction when_latched(DragZone zone, DragAction action);
 // Runs the actions in order.
 DragAction all(std::vector<DragAction> actions);
 

@@ -143,7 +143,7 @@ DragRules s4::make_drag_rules() const {
         .hold = {on("colorbox", keep_in(5.08f, 5.08f, 0.24f, 0.9f, 0))},
         .drop = {
             // The heap takes only an empty scoop.
-            on("obj", when([heap](const dg& d) { return !GameManager::Instance().a1 && heap(d); }, fill_scoop)),
+            on("obj", when({[heap](const dg& d) { return !GameManager::Instance().a1 && heap(d); }, heap.spot}, fill_scoop)),
             // The handle's slot, which the handle never leaves.
             on("colorbox", when_latched(in_rect(4.04f, 6.5f, -1.75f, 1.25f), shape_clay)),
         },
