@@ -13,6 +13,9 @@ inline constexpr std::string_view kFirstTimeGamePlay = "FirstTimeGamePlay";
 // 1 once a later start has gone on to initialise the ads; read by nothing.
 inline constexpr std::string_view kConsentSet = "ConsentSet";
 
+// 0 once a parent has switched the idle hint hand off (on by default).
+inline constexpr std::string_view kHintsOn = "HintsOn";
+
 // Whether the player's consent is on record. The ad manager touches the ad
 // client only while this holds.
 inline bool consent_on_record(const Prefs& prefs) { return prefs.get_int(kFirstTimeGamePlay, 0) != 0; }

@@ -105,6 +105,7 @@ void Level::update() {
         feedback::prepare(engine());
         prepared_ = true;
     }
+    hint_.update(engine());
     Vec2 at;
     bool down = false, went_down = false, went_up = false;
     if (!engine().input().pointer(at, down, went_down, went_up) || !went_down) return;

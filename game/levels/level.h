@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
+#include "game/effects/hint.h"
 #include "game/interaction/drag.h"
 
 namespace kiln::game {
@@ -40,7 +41,8 @@ public:
     void on_enable() override { drag_rules(); }
 
     // Watches for presses the level cannot take yet: a switched-off button,
-    // an object that is not offered. They get a "not yet" nudge.
+    // an object that is not offered. They get a "not yet" nudge. Runs the
+    // idle hint hand too.
     void update() override;
 
 protected:
@@ -111,6 +113,7 @@ protected:
 private:
     mutable std::optional<DragRules> rules_;
     bool prepared_ = false;  // the feedback's objects are made
+    IdleHint hint_;
 };
 
 }  // namespace kiln::game

@@ -6,6 +6,7 @@
 #include "game/ads/mob_ads_network.h"
 #include "game/common/grown_up.h"
 #include "game/common/player_settings.h"
+#include "game/common/prefs_keys.h"
 
 namespace kiln::game {
 
@@ -16,10 +17,12 @@ const BehaviourClass& ParentsCorner::klass() {
         "ParentsCorner",
         {step("open", &ParentsCorner::open), step("close", &ParentsCorner::close),
          step("toggleMusic", &ParentsCorner::toggleMusic), step("toggleSound", &ParentsCorner::toggleSound),
-         step("toggleVoice", &ParentsCorner::toggleVoice), step("language", &ParentsCorner::language),
+         step("toggleVoice", &ParentsCorner::toggleVoice),
+         step("toggleHints", &ParentsCorner::toggleHints), step("language", &ParentsCorner::language),
          step("privacy", &ParentsCorner::privacy)},
         {field("musicSwitch", &ParentsCorner::musicSwitch), field("soundSwitch", &ParentsCorner::soundSwitch),
-         field("voiceSwitch", &ParentsCorner::voiceSwitch), field("languageButtons", &ParentsCorner::languageButtons),
+         field("voiceSwitch", &ParentsCorner::voiceSwitch),
+         field("hintsSwitch", &ParentsCorner::hintsSwitch), field("languageButtons", &ParentsCorner::languageButtons),
          field("privacyPopup", &ParentsCorner::privacyPopup), field("notKeptNote", &ParentsCorner::notKeptNote)});
     return c;
 }
@@ -45,6 +48,15 @@ void ParentsCorner::close() { object().set_active(false); }
 void ParentsCorner::toggleMusic() { toggle(AudioChannel::Music); }
 void ParentsCorner::toggleSound() { toggle(AudioChannel::Effects); }
 void ParentsCorner::toggleVoice() { toggle(AudioChannel::Voice); }
+
+void ParentsCorner::toggleHints() {
+    Prefs& prefs = engine().prefs();
+    const bool on = prefs.get_int(kHintsOn, 1) == 0;
+    prefs.set_int(kHintsOn, on ? 1 : 0);
+    prefs.save();
+    show_state();
+    log(std::string("Parents' corner: ") + std::string(kHintsOn) + (on ? " on" : " off"));
+}
 
 void ParentsCorner::toggle(AudioChannel channel) {
     Prefs& prefs = engine().prefs();
@@ -85,6 +97,10 @@ void ParentsCorner::show_state() {
     show_switch(musicSwitch, AudioChannel::Music);
     show_switch(soundSwitch, AudioChannel::Effects);
     show_switch(voiceSwitch, AudioChannel::Voice);
+    if (!hintsSwitch.empty()) {
+        SceneObject& o = find(hintsSwitch.name);
+        if (o.sprite()) engine().swap_sprite(o, prefs.get_int(kHintsOn, 1) != 0 ? "switch_on" : "switch_off");
+    }
     const int chosen = language_index(prefs);
     for (std::size_t i = 0; i < languageButtons.size(); ++i) {
         SceneObject& o = find(languageButtons[i].name);

@@ -1,5 +1,6 @@
 // The parents' corner of the start menu, opened through the parental gate:
-// a switch each for music, sound effects and voice lines, the language of
+// a switch each for music, sound effects and voice lines and one for the
+// idle hint hand, the language of
 // the voice lines and texts, and the privacy panel again. Every choice is
 // kept in the store (game/common/player_settings.h) and acts at once; when
 // the store cannot keep them the corner says so.
@@ -26,12 +27,15 @@ public:
     void toggleMusic();
     void toggleSound();
     void toggleVoice();
+    // The idle hint hand ("HintsOn", on by default).
+    void toggleHints();
     // 0 English, 1 Deutsch, 2 Español, 3 Français (kLanguages).
     void language(int index);
     // Closes the corner and opens the privacy panel.
     void privacy();
 
     ObjectRef musicSwitch, soundSwitch, voiceSwitch;  // sprites "switch_on" / "switch_off"
+    ObjectRef hintsSwitch;                             // the same
     ObjectList languageButtons;                        // in kLanguages order; sprites "lang_on" / "lang_off"
     ObjectRef privacyPopup;
     // Shown while the store cannot keep the choices (the device's storage is

@@ -137,6 +137,15 @@ void TraceWriter::prefs(std::string_view key, int value) {
     write(j);
 }
 
+void TraceWriter::hint(const SceneObject& object, const SceneObject* target, const Vec2* point) {
+    if (!out_) return;
+    Json j = line("hint");
+    j["obj"] = object.name();
+    if (target) j["target"] = target->name();
+    else if (point) j["target"] = {point->x, point->y};
+    write(j);
+}
+
 void TraceWriter::quit() {
     quit_ = true;
     write(line("quit"));

@@ -44,6 +44,7 @@ public:
     void ad(std::string_view op, std::string_view slot) override;
     void url(std::string_view url) override;
     void prefs(std::string_view key, int value) override;
+    void hint(const SceneObject& object, const SceneObject* target, const Vec2* point) override;
     void quit() override;
 
 private:
