@@ -44,7 +44,9 @@ void IdleHint::update(Engine& engine) {
     }
     if (touched(engine.input()) || engine.prefs().get_int(kHintsOn, 1) == 0) {
         idle_ = 0;
-        next_ = kFirstAfter;
+        look_at_ = kFirstAfter;
+        next_ = 0;
+        last_ = 0;
         hide();
         return;
     }
@@ -53,10 +55,17 @@ void IdleHint::update(Engine& engine) {
         if (idle_ - shown_at_ >= kShowFor) hide();
         else place(engine, idle_ - shown_at_);
     }
-    if (idle_ < next_) return;
-    next_ = idle_ + kAgainEvery;
+    if (idle_ < look_at_) return;
+    look_at_ = idle_ + kLookAgain;
     child_actions(engine, actions_);
-    if (!actions_.empty()) show(engine, actions_.front());
+    if (actions_.empty()) return;  // nothing to do yet: look again shortly
+    // A new hinted action (the level moved on) shows at once; the same one
+    // again after kAgainEvery.
+    const ObjectId front = actions_.front().object->id();
+    if (front == last_ && idle_ < next_) return;
+    last_ = front;
+    next_ = idle_ + kAgainEvery;
+    show(engine, actions_.front());
 }
 
 void IdleHint::show(Engine& engine, const ChildAction& a) {

@@ -1,7 +1,9 @@
 // The idle hint: after 5 s without a touch, and again every 8 s while none
 // comes, a hand shows the child the action the level waits for (the first of
 // `child_actions`): it moves from the object to its zone and lifts, presses
-// the button, or wiggles over a motion's area. Any touch hides it at once.
+// the button, or wiggles over a motion's area. It looks every half second
+// while idle: when the hinted action changes (the level moved on), the new
+// one shows at once. Any touch hides it at once.
 // It takes no touch (no collider), keeps clear of the banner areas (the top
 // strip and the box at the top right) and is off while the parents' corner
 // switch "HintsOn" is 0. Each showing is one trace line ("hint").
@@ -22,6 +24,7 @@ public:
     static constexpr double kFirstAfter = 5;   // seconds without a touch
     static constexpr double kAgainEvery = 8;
     static constexpr double kShowFor = 2;      // one showing
+    static constexpr double kLookAgain = 0.5;  // while there is nothing to show
 
     void update(Engine& engine);
 
@@ -33,7 +36,9 @@ private:
     SceneObject* hand_ = nullptr;
     std::vector<ChildAction> actions_;
     double idle_ = 0;       // seconds since the last touch
-    double next_ = kFirstAfter;
+    double look_at_ = kFirstAfter;  // idle time of the next look at the actions
+    double next_ = 0;               // idle time the same action may show again
+    ObjectId last_ = 0;             // the object of the last showing; 0 for none
     double shown_at_ = -1;  // idle time the showing began; -1 when none shows
     // What shows, by id: the objects may go while the hand moves.
     ChildAction::Kind kind_ = ChildAction::Kind::Press;

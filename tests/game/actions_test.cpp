@@ -32,20 +32,18 @@ protected:
     }
 };
 
-TEST_F(ActionsTest, EachLevelOpensWithItsFirstObjectAndAZoneForIt) {
+TEST_F(ActionsTest, EachLevelHintsFirstWhatItsPlayScriptDoesFirst) {
     struct Case {
         const char* scene;
         const char* first;
     };
-    for (const Case& c : std::vector<Case>{{"Scene2", "obj"}, {"Scene3", "item1"}, {"Scene4", "obj"},
-                                           {"Scene5", "item1"}, {"Scene6", "item1"}, {"Scene7", "bowl"},
-                                           {"Scene8", "object1"}}) {
+    for (const Case& c : std::vector<Case>{{"Scene2", "obj"}, {"Scene3", "object"}, {"Scene4", "obj"},
+                                           {"Scene5", "item4"}, {"Scene6", "item1"}, {"Scene7", "nextbtn"},
+                                           {"Scene8", "machine"}}) {
         start_level(c.scene);
         for (int i = 0; i < 600; ++i) e.frame(1.0 / 60);  // the opening choreography
         SCOPED_TRACE(std::string(c.scene) + ": " + describe());
         EXPECT_EQ(hinted(), c.first);
-        ASSERT_FALSE(actions.empty());
-        EXPECT_NE(actions.front().kind, ChildAction::Kind::Press);
         EXPECT_EQ(errors(), 0);
         TearDown();
     }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The parents' corner, reached through the parental gate: each sound switch
 # silences its own channel alone, and the language picks the voice lines'
-# recordings; both are kept in the store, so a second start (a headless run
+# recordings, and the hints switch turns the idle hint hand off; all are
+# kept in the store, so a second start (a headless run
 # with the same --prefs) plays the menu's music, Scene2's sound effects and
 # its voice lines accordingly. A muted sound still plays, with "muted": true
 # in the trace; a voice line in another language names its clip.
@@ -17,7 +18,8 @@ tmp = tempfile.mkdtemp()
 atexit.register(shutil.rmtree, tmp, ignore_errors=True)
 prefs = os.path.join(tmp, "prefs")
 # The second start: the menu's music, then Scene2 until the first scoop is back.
-play = MENU + "tap @play\nuntil scene Scene2 8\nuntil step objD 15\ndrag @obj -5.6 -2.2 0.6\nuntil step objD\n"
+# Then 7 s without a touch, in which a hint shows unless it is switched off.
+play = MENU + "tap @play\nuntil scene Scene2 8\nuntil step objD 15\ndrag @obj -5.6 -2.2 0.6\nuntil step objD\nwait 7\n"
 
 def kind(e):
     if e["obj"] == "bgsound":
@@ -25,7 +27,8 @@ def kind(e):
     return "voice" if re.fullmatch(r"random\d+", e["obj"]) else "effects"
 
 for switch, key, channel in [("MusicSwitch", "MusicOn", "music"), ("SoundSwitch", "SoundOn", "effects"),
-                             ("VoiceSwitch", "VoiceOn", "voice"), ("LangDe", "Language", None)]:
+                             ("VoiceSwitch", "VoiceOn", "voice"), ("LangDe", "Language", None),
+                             ("HintsSwitch", "HintsOn", "hints")]:
     open(prefs, "w").write(CONSENTED)
     target, r = through_gate(kiln, prefs, "parents", f"dump corner\ntap @{switch}\nwait 0.5\ndump chosen\n")
     assert target == "ParentsCorner.open", target
@@ -44,4 +47,6 @@ for switch, key, channel in [("MusicSwitch", "MusicOn", "music"), ("SoundSwitch"
     voices = [e for e in sounds if kind(e) == "voice"]
     clips = {e.get("clip", "")[:3] for e in voices}
     assert clips == ({"de/"} if channel is None else {""}), (switch, clips)
+    hints = [e for e in second.trace if e["ev"] == "hint"]
+    assert bool(hints) == (channel != "hints"), (switch, "hints", hints)
 PY
