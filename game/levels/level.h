@@ -20,7 +20,7 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
-#include "game/effects/hint.h"
+#include "game/interaction/hint.h"
 #include "game/interaction/drag.h"
 
 namespace kiln::game {

@@ -1,4 +1,4 @@
-#include "game/effects/hint.h"
+#include "game/interaction/hint.h"
 
 #include <algorithm>
 #include <cmath>
