@@ -66,7 +66,7 @@ double steady_now() {
 
 class PollingWatcher : public FileWatcher {
 public:
-    PollingWatcher(const WatchSpec& spec, double interval) : spec_(spec), interval_(interval) {
+    PollingWatcher(const WatchTargets& targets, double interval) : targets_(targets), interval_(interval) {
         std::vector<std::string> ignored;
         scan(ignored);
         last_scan_ = steady_now();
@@ -90,11 +90,11 @@ private:
 
     void scan(std::vector<std::string>& out) {
         std::map<std::string, Seen> now;
-        for (const WatchFolder& f : spec_.folders) {
+        for (const WatchFolder& f : targets_.folders) {
             std::vector<std::string> folders{f.path};
             if (f.with_subfolders) subfolders(f.path, 0, folders);
             std::vector<std::string> files;
-            for (const std::string& d : folders) files_in(d, spec_.suffixes, files);
+            for (const std::string& d : folders) files_in(d, targets_.suffixes, files);
             for (const std::string& p : files) {
                 struct stat st{};
                 if (::stat(p.c_str(), &st) != 0) continue;
@@ -109,7 +109,7 @@ private:
         seen_ = std::move(now);
     }
 
-    WatchSpec spec_;
+    WatchTargets targets_;
     double interval_;
     double last_scan_ = 0;
     std::map<std::string, Seen> seen_;
@@ -121,7 +121,7 @@ private:
 
 class NotifyWatcher : public FileWatcher {
 public:
-    NotifyWatcher(int fd, const WatchSpec& spec) : fd_(fd), spec_(spec) {}
+    NotifyWatcher(int fd, const WatchTargets& targets) : fd_(fd), targets_(targets) {}
     ~NotifyWatcher() override { ::close(fd_); }
     NotifyWatcher(const NotifyWatcher&) = delete;
     NotifyWatcher& operator=(const NotifyWatcher&) = delete;
@@ -163,11 +163,11 @@ public:
                         add(path, true, ignored);
                         std::vector<std::string> inside{path};
                         subfolders(path, 0, inside);
-                        for (const std::string& d : inside) files_in(d, spec_.suffixes, out);
+                        for (const std::string& d : inside) files_in(d, targets_.suffixes, out);
                     }
                     continue;
                 }
-                if (wanted_name(path, spec_.suffixes)) out.push_back(path);
+                if (wanted_name(path, targets_.suffixes)) out.push_back(path);
             }
         }
     }
@@ -192,7 +192,7 @@ private:
     }
 
     int fd_;
-    WatchSpec spec_;
+    WatchTargets targets_;
     std::unordered_map<int, Folder> folders_;
 };
 
@@ -209,26 +209,26 @@ bool wanted_name(const std::string& path, const std::vector<std::string>& suffix
     });
 }
 
-std::unique_ptr<FileWatcher> make_notify_watcher(const WatchSpec& spec, std::string& error) {
+std::unique_ptr<FileWatcher> make_notify_watcher(const WatchTargets& targets, std::string& error) {
 #ifdef KILN_HAS_INOTIFY
     int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd < 0) {
         error = std::string("inotify: ") + std::strerror(errno);
         return nullptr;
     }
-    auto w = std::make_unique<NotifyWatcher>(fd, spec);
-    for (const WatchFolder& f : spec.folders)
+    auto w = std::make_unique<NotifyWatcher>(fd, targets);
+    for (const WatchFolder& f : targets.folders)
         if (!w->add(f.path, f.with_subfolders, error)) return nullptr;
     return w;
 #else
-    (void)spec;
+    (void)targets;
     error = "this system has no file notifications";
     return nullptr;
 #endif
 }
 
-std::unique_ptr<FileWatcher> make_polling_watcher(const WatchSpec& spec, double interval) {
-    return std::make_unique<PollingWatcher>(spec, interval);
+std::unique_ptr<FileWatcher> make_polling_watcher(const WatchTargets& targets, double interval) {
+    return std::make_unique<PollingWatcher>(targets, interval);
 }
 
 // --- The batch ----------------------------------------------------------------

@@ -22,7 +22,7 @@ struct WatchFolder {
     bool with_subfolders = false;  // also the folders inside it, and ones made later
 };
 
-struct WatchSpec {
+struct WatchTargets {
     std::vector<WatchFolder> folders;
     // Only files whose names end in one of these count (".json", ".svg");
     // hidden files (an editor's swap files) never do.
@@ -41,9 +41,9 @@ public:
 
 // The system's notifications; null with `error` where there are none (or
 // none left: the per-user limits).
-std::unique_ptr<FileWatcher> make_notify_watcher(const WatchSpec& spec, std::string& error);
+std::unique_ptr<FileWatcher> make_notify_watcher(const WatchTargets& targets, std::string& error);
 // Looks at the files' times, sizes and inodes at most every `interval` seconds.
-std::unique_ptr<FileWatcher> make_polling_watcher(const WatchSpec& spec, double interval = 0.25);
+std::unique_ptr<FileWatcher> make_polling_watcher(const WatchTargets& targets, double interval = 0.25);
 
 // Whether `path`'s file name ends in one of `suffixes` and is not hidden.
 bool wanted_name(const std::string& path, const std::vector<std::string>& suffixes);

@@ -73,24 +73,24 @@ LiveReload::~LiveReload() {
 }
 
 bool LiveReload::start(std::string& error) {
-    WatchSpec spec;
-    spec.suffixes = {".json", ".svg"};
+    WatchTargets targets;
+    targets.suffixes = {".json", ".svg"};
     if (settings_.scene_file.empty())
-        spec.folders.push_back({scene_folder_, false});
+        targets.folders.push_back({scene_folder_, false});
     else
-        spec.folders.push_back({normal(folder_of(settings_.scene_file)), false});
+        targets.folders.push_back({normal(folder_of(settings_.scene_file)), false});
     std::error_code ec;
-    if (fs::is_directory(sprite_folder_, ec)) spec.folders.push_back({sprite_folder_, true});
+    if (fs::is_directory(sprite_folder_, ec)) targets.folders.push_back({sprite_folder_, true});
     std::string note;
-    watcher_ = make_notify_watcher(spec, note);
+    watcher_ = make_notify_watcher(targets, note);
     if (!watcher_) {
         // No notifications (or none left): poll, unless a folder is not there at all.
-        for (const WatchFolder& f : spec.folders)
+        for (const WatchFolder& f : targets.folders)
             if (!fs::is_directory(f.path, ec)) {
                 error = "option --watch: " + note;
                 return false;
             }
-        watcher_ = make_polling_watcher(spec);
+        watcher_ = make_polling_watcher(targets);
     }
 
     // Reloads hand their checked scene to the engine through its own source,
@@ -105,8 +105,8 @@ bool LiveReload::start(std::string& error) {
 
     if (settings_.say) {
         std::string what;
-        for (const WatchFolder& f : spec.folders) what += (what.empty() ? "" : " and ") + f.path;
-        if (!settings_.scene_file.empty()) what = settings_.scene_file + (spec.folders.size() > 1 ? " and " + sprite_folder_ : "");
+        for (const WatchFolder& f : targets.folders) what += (what.empty() ? "" : " and ") + f.path;
+        if (!settings_.scene_file.empty()) what = settings_.scene_file + (targets.folders.size() > 1 ? " and " + sprite_folder_ : "");
         *settings_.say << "kiln: watching " << what << " for changes (" << watcher_->kind()
                        << (note.empty() ? "" : "; " + note) << ")\n";
     }

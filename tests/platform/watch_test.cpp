@@ -90,10 +90,10 @@ TEST(ChangeBatch, ReadyOnceQuietOrAfterTheLongestWait) {
 
 class Watchers : public ::testing::TestWithParam<bool> {  // polling?
 protected:
-    std::unique_ptr<FileWatcher> make(const WatchSpec& spec) {
-        if (GetParam()) return make_polling_watcher(spec, 0);
+    std::unique_ptr<FileWatcher> make(const WatchTargets& targets) {
+        if (GetParam()) return make_polling_watcher(targets, 0);
         std::string error;
-        auto w = make_notify_watcher(spec, error);
+        auto w = make_notify_watcher(targets, error);
         EXPECT_TRUE(w) << error;
         return w;
     }
