@@ -31,41 +31,45 @@ Sprite& sprite_of(const dg& d, std::string_view stage) {
 // Where the shaping's meter stands: beside the wheel, right of the handle.
 constexpr Vec3 kMeterAt{8.3f, 0.4f, 0};
 
-float alpha(const dg& d, std::string_view stage) { return sprite_of(d, stage).color.a; }
+// The stages' alphas, in the order of kStages.
+using Alphas = std::array<float, kStages.size()>;
 
-// Sets the stage's colour to white with its alpha moved by `delta`, unclamped.
-void add_alpha(const dg& d, std::string_view stage, float delta) {
-    Sprite& s = sprite_of(d, stage);
-    s.color = {1, 1, 1, s.color.a + delta};
+Alphas alphas(const dg& d) {
+    Alphas a{};
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = sprite_of(d, kStages[i]).color.a;
+    return a;
 }
 
 // Whether every stage before `stage` is at most half visible.
-bool earlier_half_faded(const dg& d, std::size_t stage) {
+bool earlier_half_faded(const Alphas& a, std::size_t stage) {
     for (std::size_t i = 0; i < stage; ++i)
-        if (!(alpha(d, kStages[i]) <= 0.5f)) return false;
+        if (!(a[i] <= 0.5f)) return false;
     return true;
 }
 
-// The stages' alphas played forward, tick by tick, as shape_clay moves them:
-// how many more ticks the shaping needs from where it stands.
-int ticks_left(const dg& d) {
-    std::array<float, kStages.size()> a{};
-    for (std::size_t i = 0; i < a.size(); ++i) a[i] = alpha(d, kStages[i]);
-    auto half_faded = [&a](std::size_t stage) {
-        for (std::size_t i = 0; i < stage; ++i)
-            if (!(a[i] <= 0.5f)) return false;
-        return true;
-    };
+// One tick of the shaping on the alphas: each stage fades out by 0.015 while
+// the next fades in by 0.02, once all the stages before it are at most half
+// visible; each line sees the alphas as the lines before it left them.
+// Returns the stages it moved, one bit each.
+unsigned tick(Alphas& a) {
+    unsigned moved = 0;
+    for (std::size_t i = 0; i + 1 < a.size(); ++i)
+        if (a[i] >= 0 && earlier_half_faded(a, i)) {
+            a[i] = a[i] - 0.015f;
+            a[i + 1] = a[i + 1] + 0.02f;
+            moved |= 3u << i;
+        }
+    return moved;
+}
+
+// Done when the fifth stage is nearly gone.
+bool shaped(const Alphas& a) { return static_cast<double>(a[4]) <= 0.1 && earlier_half_faded(a, 4); }
+
+// How many more ticks the shaping needs from where it stands.
+int ticks_left(Alphas a) {
     constexpr int kLimit = 100000;  // a scene whose alphas never get there
     int left = 0;
-    while (!(static_cast<double>(a[4]) <= 0.1 && half_faded(4)) && left < kLimit) {
-        for (std::size_t i = 0; i + 1 < a.size(); ++i)
-            if (a[i] >= 0 && half_faded(i)) {
-                a[i] = a[i] - 0.015f;
-                a[i + 1] = a[i + 1] + 0.02f;
-            }
-        ++left;
-    }
+    for (; !shaped(a) && left < kLimit; ++left) tick(a);
     return left;
 }
 
@@ -73,7 +77,7 @@ int ticks_left(const dg& d) {
 // ticks from the first one of this scene's shaping.
 void show_shaping_progress(dg& d) {
     static int total = 1;
-    const int left = ticks_left(d);
+    const int left = ticks_left(alphas(d));
     const SceneObject* meter = d.engine().find(feedback::kMeter);
     if (!meter || !meter->active_self()) total = left + 1;  // the shaping's first tick
     const float done = static_cast<float>(total - left) / static_cast<float>(std::max(total, 1));
@@ -93,17 +97,15 @@ void fill_scoop(dg& d) {
     d.level_step("movebowl");
 }
 
-// One tick of the shaping. Each stage fades out by 0.015 while the next fades
-// in by 0.02, once all the stages before it are at most half visible; each
-// line sees the alphas as the lines before it left them. When the fifth
-// stage is nearly gone, the shaping is done and the handle goes.
+// One tick of the shaping, on the stages' sprites (each moved stage is set to
+// white at its new alpha, unclamped). When the fifth stage is nearly gone, the
+// shaping is done and the handle goes.
 void shape_clay(dg& d) {
-    for (std::size_t i = 0; i + 1 < kStages.size(); ++i)
-        if (alpha(d, kStages[i]) >= 0 && earlier_half_faded(d, i)) {
-            add_alpha(d, kStages[i], -0.015f);
-            add_alpha(d, kStages[i + 1], 0.02f);
-        }
-    if (static_cast<double>(alpha(d, "fifthani")) <= 0.1 && earlier_half_faded(d, 4)) {
+    Alphas a = alphas(d);
+    const unsigned moved = tick(a);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (moved & (1u << i)) sprite_of(d, kStages[i]).color = {1, 1, 1, a[i]};
+    if (shaped(a)) {
         feedback::end_progress(d.engine());
         d.level_step("platebtntrue");
         d.engine().destroy(d.find("colorbox"));
