@@ -1,5 +1,6 @@
 #include "game/shell/exit.h"
 
+#include "game/ads/mob_ads_network.h"
 #include "game/shell/game_state.h"
 
 namespace kiln::game {
@@ -62,6 +63,8 @@ void ExitPopUp::update() {
     log("Exit Button Pressed");
     find(ExitPopBg.name).set_active(true);
     find(blackTexture.name).set_active(true);
+    // No banner stands over the dimmed dialog, as over the privacy panel.
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance) ads->CoverBanners(*this);
     if (!playOfMainPage.empty()) find(playOfMainPage.name).set_active(false);
     if (!rateOfMainPage.empty()) find(rateOfMainPage.name).set_active(false);
 }
@@ -80,6 +83,7 @@ void ExitPopUp::NoButton() {
     click();
     find(ExitPopBg.name).set_active(false);
     find(blackTexture.name).set_active(false);
+    if (MobAdsNetwork* ads = MobAdsNetwork::instance) ads->UncoverBanners(*this);
     if (!playOfMainPage.empty()) find(playOfMainPage.name).set_active(true);
     if (!rateOfMainPage.empty()) find(rateOfMainPage.name).set_active(true);
 }

@@ -65,5 +65,10 @@ assert ops and ops[0]["op"] == "initialize", ops[:2]
 assert l.count("Exit Button Pressed") == 2, l
 assert obj("asking", "ExitPopBg")["active"] and not obj("asking", "play")["active"]
 assert not obj("stayed", "ExitPopBg")["active"] and obj("stayed", "play")["active"]
+# No banner over the dimmed dialog; they come back when it closes.
+def shown(label):
+    return [b["size"] for b in s[label]["ads"]["banners"] if b["loaded"] and b["visible"]]
+assert shown("asking") == [], shown("asking")
+assert shown("stayed") == ["banner", "mediumRectangle"], shown("stayed")
 assert r.events("quit"), "yes quits"
 PY
