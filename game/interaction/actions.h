@@ -28,12 +28,18 @@ struct ChildAction {
     SceneObject* object = nullptr;  // what the child takes or presses
     SceneObject* zone = nullptr;    // carry: the object the zone surrounds or the trigger; null for a fixed spot
     Vec2 point{};                   // carry and motion: the zone's world point (x, y)
+    bool marked = false;            // a marker (a level's arrow) shows over its object or zone
 };
 
 // Fills `out` (cleared first, its capacity kept) with the actions open now,
 // the hinted one first: the action the level waits for is a carry or a
-// motion into a declared zone before any button; among equals, the earlier
-// object of the scene. Allocates nothing once `out` holds enough room.
+// motion into a declared zone before any button, and a button before one
+// that only changes the view (the level's `view_buttons`, as the arrows that
+// scroll Scene7's row of colours); among equals, the one with a marker shown
+// over its object or zone (an "Arrow..." straight above it), then the
+// earlier object of the scene. A button a finger cannot reach (off the
+// screen, or behind another collider) is not open. Allocates nothing once
+// `out` holds enough room.
 void child_actions(const Engine& engine, std::vector<ChildAction>& out);
 
 // Room to reserve for `out` at scene start.

@@ -210,6 +210,7 @@ void register_drag_rules(int level, DragRules rules) {
     for (auto& x : rules.release) r->release.push_back(std::move(x));
     for (auto& x : rules.contact) r->contact.push_back(std::move(x));
     for (auto& x : rules.keep_order) r->keep_order.push_back(std::move(x));
+    for (auto& x : rules.view_buttons) r->view_buttons.push_back(std::move(x));
     slot = std::move(r);
 }
 

@@ -209,6 +209,10 @@ struct DragRules {
     std::vector<DragRule> release{};
     std::vector<ContactRule> contact{};
     std::vector<std::string> keep_order{};  // objects whose sorting order a drag leaves alone
+    // Buttons that only change the view (scroll a row of choices): open, but
+    // not what the level waits for, so what shows the child the way names
+    // them only when nothing else is open (see game/interaction/actions.h).
+    std::vector<std::string> view_buttons{};
 };
 
 // What a level controller offers the drag controller.

@@ -73,6 +73,8 @@ DragRules s7::make_drag_rules() const {
             on("item3", hide_marker("Arrow5")),
             on_any(three("changehint"), hide_marker("Arrow7")),
         },
+        // The arrows scroll the row of colours; the level waits for a colour.
+        .view_buttons = {"nextbtn", "backbtn"},
     };
     // Each item on its own place, then each coloured pot on the target.
     const char* item_arrows[] = {"Arrow4", "Arrow1", "Arrow5"};
