@@ -4,14 +4,33 @@
 # and the snapshots: the chain of steps, the product's three names, the
 # knock's count carried across series and passes, the fixed voice of each
 # part, the belts standing and running, the break during the third product's
-# second series with the camera staying put, what lies in the bin (the
-# garbage upright, the broken bowl at its spin's angle), and the next button.
+# second series with the camera staying put, the hammer's head coming down on
+# the bowl when each series strikes, what lies in the bin (the garbage
+# upright, the broken bowl at its spin's angle, both inside the bin and behind
+# its front), and the next button.
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
 kiln_run run --scene Scene5 --script "$src/assets/play/Scene5.play"
+# The first product's test again, looked at when each series strikes: the
+# striking end of each swing comes 0.2 s after the series begins.
+kiln_run strike --scene Scene5 --script - <<'PLAY'
+until step garbageDg 10
+drag @item4 -4.05 1.2 0.8
+until step itemD1 10
+drag @item1 1.56 -0.95 0.8
+until step stophammer 10
+drag @hammer 1.0 0.7 0.6
+until step firstcheck 5
+wait 0.2
+dump strike1
+until step secondcheck 5
+wait 0.2
+dump strike2
+PLAY
 
 playcheck <<'PY'
+import math
 from playcheck import load, near, check
 run = load("run")
 obj, objs = run.obj, run.objs
@@ -92,6 +111,17 @@ check(not turn("pass1-offered", "pass2-offered", "g1"), "belt 1 ran while the pa
 check(turn("pass2-offered", "pass3-offered", "g6"), "belt 1 stood while item3 came in")
 check(not turn("pass3-offered", "pass3-broken", "g6"), "belt 1 ran after item3 came in")
 
+# Each series strikes the product: the hammer's head, 1.175 units along the
+# handle from the pivot and 15 degrees above the picture's x axis
+# (scene5/hammer.svg), comes down inside the bowl's 2.2 x 1 picture.
+strike = load("strike")
+for label in ("strike1", "strike2"):
+    h, p = strike.obj(label, "hammer"), strike.obj(label, "hint1")
+    a = math.radians(h["localRotation"][2] + 15)
+    head = [h["position"][0] + 1.175 * math.cos(a), h["position"][1] + 1.175 * math.sin(a)]
+    check(abs(head[0] - p["position"][0]) < 1.1 and abs(head[1] - p["position"][1]) < 0.5,
+          "the hammer's head misses the bowl", label, head, p["position"])
+
 # The hammer: at the test spot while striking, put away small and tilted after.
 h = obj("pass1-striking", "hammer")
 check(near(h["localPosition"], [0.4832938, 0.7499241, 0]), "hammer on the test spot", h["localPosition"])
@@ -114,9 +144,27 @@ g = obj("end", "item4")
 check(near(g["localRotation"], [0, 0, 0]) and near(g["localScale"], [0.3, 0.3, 0]), "garbage in the bin", g)
 check(near(g["position"][:2], [-3.665468, 1.238429]) and g["tweens"] == 0, "garbage place", g["position"])
 b = obj("end", "hint3")
-check(near(b["position"][:2], [-3.186952, 1.233054]) and b["tweens"] == 0, "broken bowl place", b["position"])
+check(near(b["position"][:2], [-4.3, 1.233054]) and b["tweens"] == 0, "broken bowl place", b["position"])
 check(not near(b["localRotation"][2], 0, 1e-3), "broken bowl set upright", b["localRotation"])
 check(near(b["localScale"][:2], [0.3, 0.3]), "broken bowl shrunk", b["localScale"])
+# Both lie inside the bin, between its walls, drawn over its inside and under
+# its front. The pictures: the bin 190 x 145 px, the garbage 120 x 110, the
+# bowl 220 x 100, each centred on its object.
+def box(o, w, h):
+    """Half the width and height of a w x h unit picture turned as o is, scaled as o is."""
+    a = math.radians(o["localRotation"][2])
+    w, h = w * o["localScale"][0], h * o["localScale"][1]
+    return (abs(w * math.cos(a)) + abs(h * math.sin(a))) / 2, (abs(w * math.sin(a)) + abs(h * math.cos(a))) / 2
+bin_, front = obj("end", "bin"), obj("end", "binfront")
+check(near(front["position"], bin_["position"]), "the bin's front on the bin", front["position"])
+for o, (w, h) in ((g, (1.2, 1.1)), (b, (2.2, 1.0))):
+    hx, hy = box(o, w, h)
+    x, y = o["position"][:2]
+    bx, by = bin_["position"][:2]
+    check(bx - 0.95 < x - hx and x + hx < bx + 0.95 and by - 0.725 < y - hy and y + hy < by + 0.725,
+          o["name"], "out of the bin", o["position"], (hx, hy))
+    check(bin_["sprite"]["order"] < o["sprite"]["order"] < front["sprite"]["order"],
+          o["name"], "not between the bin and its front", o["sprite"]["order"])
 
 # The end: dust, task5 then task4, and the next button in place with its arrow effect.
 check(run.count("particles", obj="KYdustD", op="play") == 1, "dust")

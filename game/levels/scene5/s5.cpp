@@ -20,6 +20,10 @@ constexpr Vec3 kOutlinePlace{1.555449f, -0.9452739f, 0};
 constexpr Vec2 kHammerRest{-1.504838f, -1.196086f};
 constexpr Vec2 kHammerAway{0.2349216f, 1.037038f};
 
+// Where the broken product comes to lie in the bin: beside the garbage,
+// between the bin's walls, whatever angle its spin stops at.
+constexpr Vec2 kBrokenInBin{-4.3f, 1.233054f};
+
 // The moving parts of each belt: "g1".."g6" and "g7".."g14".
 constexpr int kBelt1First = 1, kBelt1Last = 6, kBelt2First = 7, kBelt2Last = 14;
 
@@ -102,7 +106,8 @@ void s5::garbageout(std::string_view name) {
     if (name == "item4")
         tween(o, {.kind = Move, .x = -3.665468f, .y = 1.238429f, .time = 1, .ease = Linear, .then = "stopgarbage"});
     if (name == "hint3")
-        tween(o, {.kind = Move, .x = -3.186952f, .y = 1.233054f, .time = 1, .ease = Linear, .then = "stopgarbage2"});
+        tween(o, {.kind = Move, .x = kBrokenInBin.x, .y = kBrokenInBin.y, .time = 1, .ease = Linear,
+                  .then = "stopgarbage2"});
 }
 
 // The garbage lies upright in the bin; the view moves to the work place.

@@ -30,12 +30,17 @@ DragRule part_rule(int j) {
     }));
 }
 
+// What falls into the bin is drawn between the bin (order 4) and its front
+// "binfront" (order 6), so that it lies inside, behind the front.
+constexpr int kInBinOrder = 5;
+
 // The garbage or the broken product, over the bin's mouth.
 ZonedAction into_bin() {
     return when(in_rect(-5, -3.21f, 0.48f, 1.99f), [](dg& d) {
         const std::string name = d.object().name();
         d.hide("Arrow4");
         d.end_drag();
+        d.set_order(name, kInBinOrder);
         d.object().set_local_position({-3.987611f, 1.285917f, 0});
         d.level_step("garbageout", name);
     });
