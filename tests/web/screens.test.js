@@ -1,9 +1,9 @@
-// The page draws what the window draws: the menu and Scene2 at the same game
-// time, stepped at a fixed 60 frames a second in both, compared pixel by
-// pixel with the window's screenshot (SDL's offscreen driver). The two
-// rasterisers smooth edges and letters a little differently, so a few edge
-// and letter pixels may differ by more than the tolerance. The pictures of
-// both are left in build-web/shots/.
+// The page draws what the window draws: the menu, Scene2 and the idle hint's
+// hand over Scene2 at the same game time, stepped at a fixed 60 frames a
+// second in both, compared pixel by pixel with the window's screenshot (SDL's
+// offscreen driver). The two rasterisers smooth edges and letters a little
+// differently, so a few edge and letter pixels may differ by more than the
+// tolerance. The pictures of both are left in build-web/shots/.
 "use strict";
 
 const assert = require("node:assert/strict");
@@ -49,8 +49,11 @@ function window_shot(name, scene, t, prefs) {
 }
 
 // The page's picture of `scene` at game time `t`, compared in the page with
-// the window's PNG: {differing, mean, max}. Saves the page's picture as PNG.
-async function compare(name, scene, t, prefs, reference) {
+// the window's PNG: {differing, mean, max}, and the same over the rectangle
+// that the object `focus` covers from its point (x0, y0, x1, y1 in logical
+// pixels) when given, as {focus: {differing, mean, max}}. Saves the page's
+// picture as PNG.
+async function compare(name, scene, t, prefs, reference, focus) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
   const errors = [];
@@ -64,7 +67,7 @@ async function compare(name, scene, t, prefs, reference) {
   await page.goto(`${url}?scene=${scene}&fps=60&seconds=${t}`);
   await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.stopped);
   const png = "data:image/png;base64," + fs.readFileSync(reference).toString("base64");
-  const result = await page.evaluate(async (png, tolerance) => {
+  const result = await page.evaluate(async (png, tolerance, focus) => {
     const p = Module._kiln_web_screen();
     const mine = new Uint8ClampedArray(Module.HEAPU8.subarray(p, p + 1280 * 720 * 4));
     const img = await createImageBitmap(await (await fetch(png)).blob(), { colorSpaceConversion: "none", premultiplyAlpha: "none" });
@@ -72,22 +75,36 @@ async function compare(name, scene, t, prefs, reference) {
     const g = c.getContext("2d");
     g.drawImage(img, 0, 0);
     const theirs = g.getImageData(0, 0, 1280, 720).data;
-    let differing = 0, sum = 0, max = 0;
-    for (let i = 0; i < mine.length; i += 4) {
-      let d = 0;
-      for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(mine[i + k] - theirs[i + k]));
-      sum += d;
-      max = Math.max(max, d);
-      if (d > tolerance) ++differing;
+    const diff = (x0, y0, x1, y1) => {
+      let differing = 0, sum = 0, max = 0, n = 0;
+      for (let y = Math.max(0, y0); y < Math.min(720, y1); ++y)
+        for (let x = Math.max(0, x0); x < Math.min(1280, x1); ++x, ++n) {
+          const i = (y * 1280 + x) * 4;
+          let d = 0;
+          for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(mine[i + k] - theirs[i + k]));
+          sum += d;
+          max = Math.max(max, d);
+          if (d > tolerance) ++differing;
+        }
+      return { differing: differing / n, mean: sum / n, max };
+    };
+    const all = diff(0, 0, 1280, 720);
+    let around = null;
+    if (focus) {
+      const at = JSON.parse(Module.ccall("kiln_web_where", "string", ["string"], [focus.name]));
+      const [x, y] = at.map(Math.round);
+      const snap = JSON.parse(Module.UTF8ToString(Module._kiln_web_snapshot()));
+      const o = snap.objects.find((o) => o.name === focus.name);
+      const alpha = o && o.sprite ? o.sprite.color[3] : 0;
+      around = { at, alpha, ...diff(x + focus.x0, y + focus.y0, x + focus.x1, y + focus.y1) };
     }
     g.putImageData(new ImageData(mine, 1280, 720), 0, 0);
     const blob = await c.convertToBlob({ type: "image/png" });
     const bytes = new Uint8Array(await blob.arrayBuffer());
     let s = "";
     for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return { differing: differing / (1280 * 720), mean: sum / (1280 * 720), max, png: btoa(s),
-             time: Module.kilnState.time };
-  }, png, kTolerance);
+    return { ...all, focus: around, png: btoa(s), time: Module.kilnState.time };
+  }, png, kTolerance, focus);
   fs.writeFileSync(path.join(shots, `web-${name}.png`), Buffer.from(result.png, "base64"));
   await page.close();
   assert.deepEqual(errors, [], "console errors");
@@ -98,6 +115,11 @@ const cases = [
   { name: "menu", scene: "scene1", t: 6, prefs: kConsented },
   { name: "privacy-panel", scene: "scene1", t: 5, prefs: null },
   { name: "scene2", scene: "Scene2", t: 5, prefs: kConsented },
+  // The idle hint's hand on its way from the scoop to the pile: the hand is a
+  // small part of the picture, so its own rectangle (it hangs below and to
+  // the right of its fingertip) is held to the same bounds.
+  { name: "scene2-hint", scene: "Scene2", t: 7.5, prefs: kConsented,
+    focus: { name: "hinthand", x0: -8, y0: -8, x1: 96, y1: 120 } },
 ];
 for (const c of cases) {
   test(`the page draws ${c.name} as the window does`, async (t) => {
@@ -110,10 +132,18 @@ for (const c of cases) {
       throw e;
     }
     fs.copyFileSync(reference, path.join(shots, `window-${c.name}.png`));
-    const r = await compare(c.name, c.scene, c.t, c.prefs, reference);
-    t.diagnostic(`${c.name}: ${(r.differing * 100).toFixed(2)}% of pixels beyond ${kTolerance}, mean ${r.mean.toFixed(2)}, max ${r.max}`);
+    const r = await compare(c.name, c.scene, c.t, c.prefs, reference, c.focus);
+    const report = (what, d) =>
+      `${what}: ${(d.differing * 100).toFixed(2)}% of pixels beyond ${kTolerance}, mean ${d.mean.toFixed(2)}, max ${d.max}`;
+    t.diagnostic(report(c.name, r));
     assert.ok(Math.abs(r.time - c.t) < 1 / 60, `stopped at ${r.time} s`);
-    assert.ok(r.differing <= kMaxDiffering && r.mean <= kMaxMean,
-      `${c.name}: ${(r.differing * 100).toFixed(2)}% of pixels differ by more than ${kTolerance}, mean ${r.mean.toFixed(2)}, max ${r.max}`);
+    assert.ok(r.differing <= kMaxDiffering && r.mean <= kMaxMean, report(c.name, r));
+    if (c.focus) {
+      const what = `${c.name}, around "${c.focus.name}" at ${r.focus && r.focus.at}`;
+      assert.ok(r.focus, `${c.focus.name} is not in the page's scene`);
+      assert.ok(r.focus.alpha >= 0.99, `${c.focus.name} does not show (alpha ${r.focus.alpha})`);
+      t.diagnostic(report(what, r.focus));
+      assert.ok(r.focus.differing <= kMaxDiffering * 2 && r.focus.mean <= kMaxMean * 2, report(what, r.focus));
+    }
   });
 }
