@@ -888,6 +888,38 @@ void Engine::run_starts() {
     ids.clear();
 }
 
+void Engine::guide_press(const SceneObject& target, Vec2 screen) {
+    guided_.down = true;
+    guided_.touch = {kGuidedFinger, clamp_to_screen(screen), TouchPhase::Began};
+    guided_.target = target.id();
+}
+
+void Engine::guide_move(Vec2 screen) {
+    if (!guided_.down || guided_.touch.phase == TouchPhase::Ended) return;
+    guided_.touch.position = clamp_to_screen(screen);
+    if (guided_.touch.phase != TouchPhase::Began) guided_.touch.phase = TouchPhase::Moved;
+}
+
+void Engine::guide_release() {
+    if (guided_.down) guided_.touch.phase = TouchPhase::Ended;
+}
+
+SceneObject* Engine::guided_target() {
+    SceneObject* o = object_by_id(guided_.target);
+    return o && !o->destroyed && o->active_in_hierarchy() ? o : nullptr;
+}
+
+void Engine::add_guided_touch() {
+    // Without a device the touches stay from frame to frame: last frame's
+    // guided touch is taken out first.
+    if (!input_source_ && input_.guided && !input_.touches.empty()) input_.touches.erase(input_.touches.begin());
+    input_.guided = guided_.down;
+    if (!guided_.down) return;
+    input_.touches.insert(input_.touches.begin(), guided_.touch);
+    if (guided_.touch.phase == TouchPhase::Ended) guided_.down = false;
+    else guided_.touch.phase = TouchPhase::Stationary;
+}
+
 void Engine::run_pointer() {
     Vec2 pos;
     bool down = false, went_down = false, went_up = false;
@@ -898,7 +930,7 @@ void Engine::run_pointer() {
     // The handlers run from a copy in a kept buffer: they may end the grab.
     std::vector<std::uint64_t>& ids = pointer_ids_;
     if (went_down && !grab_object_) {
-        if (SceneObject* hit = first_hit(pos)) {
+        if (SceneObject* hit = input_.guided ? guided_target() : first_hit(pos)) {
             SceneObject& o = *hit;
             grab_behaviours_.clear();
             for (auto& b : o.behaviours_)
@@ -1032,6 +1064,7 @@ void Engine::frame(double dt) {
     dt_ = static_cast<float>(dt);
     time_ += dt;
     if (input_source_) input_source_->poll(input_);
+    add_guided_touch();
 
     run_starts();
     run_pointer();

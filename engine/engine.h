@@ -92,6 +92,9 @@ public:
     // The idle hint shows `object`: carried to `target` (an object) or to the
     // world point `point`, or pressed when both are null.
     virtual void hint(const SceneObject&, const SceneObject*, const Vec2*) {}
+    // The keyboard focus moved to `object` (to pick up or press), or, while
+    // `object` is held, to the zone around `target` or at the world point `point`.
+    virtual void focus(const SceneObject&, const SceneObject*, const Vec2*) {}
     virtual void quit() {}
 };
 
@@ -303,6 +306,20 @@ public:
     std::uint64_t frame_count() const { return frame_; }
     bool network_reachable() const;
 
+    // --- The guided finger
+    // A touch the game moves itself, for play without a pointer (the keyboard
+    // focus, game/interaction/focus.h). A change asked for now is seen from the
+    // next frame's input on, one change a frame, exactly as a device's finger:
+    // grab, follow and release, and every behaviour that reads the touches.
+    // While it is on the screen it is the first touch (the device's come after
+    // it) and InputState::guided is set. A press grabs `target` (when it takes
+    // the pointer), whatever lies over it; a button reads the touch itself.
+    void guide_press(const SceneObject& target, Vec2 screen);
+    void guide_move(Vec2 screen);   // phase Moved for one frame
+    void guide_release();           // phase Ended for one frame, then gone
+    bool guided_down() const { return guided_.down; }
+    Vec2 guided_position() const { return guided_.touch.position; }
+
     // --- The frame
     void frame(double dt);
     // Work a backend does after every frame, once the scene load is done:
@@ -430,6 +447,13 @@ private:
     std::uint64_t delayed_seq_ = 0;
 
     InputState input_;
+    struct Guided {
+        bool down = false;  // on the screen (its Ended frame included)
+        Touch touch{kGuidedFinger, {}, TouchPhase::Began};
+        ObjectId target = 0;
+    } guided_;
+    void add_guided_touch();
+    SceneObject* guided_target();
     ObjectId grab_object_ = 0;
     std::vector<std::uint64_t> grab_behaviours_, pointer_ids_;
     // The contact pass's lists, kept between frames (see run_contacts).

@@ -50,6 +50,7 @@ void offered_objects(const Engine& engine, const DragRules* rules, std::vector<C
             const ZoneSpot& spot = r.zone.spot;
             if (out.size() == out.capacity()) return;
             ChildAction a{spot.repeating ? ChildAction::Kind::Motion : ChildAction::Kind::Carry, &o};
+            a.test = &r.zone;
             if (!spot.target.empty()) {
                 a.zone = engine.find(spot.target);
                 if (!a.zone) continue;  // its zone is gone: nothing to carry it to
@@ -133,6 +134,18 @@ int precedence(const ChildAction& a, const DragRules* rules) {
 }
 
 }  // namespace
+
+bool would_accept(const ChildAction& a) {
+    if (!a.test || !a.object) return true;
+    const dg* d = a.object->get<dg>();
+    if (!d) return false;
+    SceneObject& o = *a.object;
+    const Vec3 was = o.local_position();
+    o.set_position({a.point.x, a.point.y, o.position().z});
+    const bool yes = (*a.test)(*d);
+    o.set_local_position(was);
+    return yes;
+}
 
 void child_actions(const Engine& engine, std::vector<ChildAction>& out) {
     out.clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/interaction/drag.h"
 
 namespace kiln::game {
 
@@ -29,7 +30,14 @@ struct ChildAction {
     SceneObject* zone = nullptr;    // carry: the object the zone surrounds or the trigger; null for a fixed spot
     Vec2 point{};                   // carry and motion: the zone's world point (x, y)
     bool marked = false;            // a marker (a level's arrow) shows over its object or zone
+    const DragZone* test = nullptr; // a drop rule's zone: its test (the rules outlive the action)
 };
+
+// Whether the level's rule would take `a`'s object dropped at `a.point` now
+// (a zone may want more than a place: Scene4's heap takes only an empty
+// scoop). The object is put there for the test and back at once. Actions
+// without a test of their own (contacts, buttons) say yes.
+bool would_accept(const ChildAction& a);
 
 // Fills `out` (cleared first, its capacity kept) with the actions open now,
 // the hinted one first: the action the level waits for is a carry or a

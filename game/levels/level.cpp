@@ -106,6 +106,8 @@ void Level::update() {
         prepared_ = true;
     }
     hint_.update(engine());
+    focus_.update(engine());
+    if (engine().input().guided) return;  // the keys' own finger presses only what is open
     Vec2 at;
     bool down = false, went_down = false, went_up = false;
     if (!engine().input().pointer(at, down, went_down, went_up) || !went_down) return;

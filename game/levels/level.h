@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
+#include "game/interaction/focus.h"
 #include "game/interaction/hint.h"
 #include "game/interaction/drag.h"
 
@@ -42,7 +43,7 @@ public:
 
     // Watches for presses the level cannot take yet: a switched-off button,
     // an object that is not offered. They get a "not yet" nudge. Runs the
-    // idle hint hand too.
+    // idle hint hand and the keyboard focus too.
     void update() override;
 
 protected:
@@ -114,6 +115,7 @@ private:
     mutable std::optional<DragRules> rules_;
     bool prepared_ = false;  // the feedback's objects are made
     IdleHint hint_;
+    KeyFocus focus_;
 };
 
 }  // namespace kiln::game

@@ -15,6 +15,8 @@ void ScriptedInput::poll(InputState& state) {
     state.mouse_went_up = false;
     state.back_held = back_held;
     state.back_went_down = back_first;
+    state.keys_went_down = keys_first;
+    state.keys_shifted = keys_shifted;
 }
 
 Player::Player(Engine& engine, TraceWriter& trace, ScriptedDevice& device, int fps, SnapshotExtras extras)
@@ -33,6 +35,7 @@ Player::Flow Player::one_frame() {
     if (input_.phase == TouchPhase::Ended) input_.finger_down = false;
     input_.phase = TouchPhase::Stationary;
     input_.back_first = false;
+    input_.keys_first = input_.keys_shifted = 0;
     if (engine_.quit_requested() || device_.quit_ || trace_.scene_failed()) ended_ = true;
     return ended_ || interrupted_ ? Flow::Stop : Flow::Go;
 }
@@ -203,6 +206,18 @@ Player::Flow Player::command(const Command& c, RunResult& result) {
             return f;
         }
 
+        case Op::Key: {
+            InputState keys;
+            keys.press_key(c.key, c.shift);
+            input_.keys_first = keys.keys_went_down;
+            input_.keys_shifted = keys.keys_shifted;
+            const bool back = c.key == Key::Escape;
+            if (back) input_.back_held = input_.back_first = true;
+            Flow f = frames(std::max(1LL, frames_for(c.seconds.value_or(0), fps_)));
+            if (back) input_.back_held = false;
+            return f;
+        }
+
         case Op::AdClose:
             if (!(extras_.ads && extras_.ads->close_full_screen())) engine_.log().info("ad close: no full-screen ad on screen");
             return Flow::Go;
@@ -265,6 +280,7 @@ void Player::clear_interrupt() {
     input_.finger_down = false;
     input_.back_held = false;
     input_.back_first = false;
+    input_.keys_first = input_.keys_shifted = 0;
 }
 
 bool Player::play(const Script& script, RunResult& result) {

@@ -11,6 +11,8 @@
 //   tap       press, one frame Stationary, release (three frames)
 //   drag      press, move over T, one frame Stationary, release
 //   key back  back_held for T (at least one frame), back_went_down on the first
+//   key NAME  the key goes down on the first frame and is held for T (at
+//             least one frame); escape is the back key too, as in the window
 // Between them the held finger is Stationary. Places are resolved through the
 // camera when the command starts.
 //
@@ -57,6 +59,8 @@ public:
     TouchPhase phase = TouchPhase::Began;
     bool back_held = false;
     bool back_first = false;
+    std::uint16_t keys_first = 0;    // keys going down this frame (InputState::keys_went_down)
+    std::uint16_t keys_shifted = 0;
 };
 
 struct RunResult {

@@ -226,10 +226,24 @@ private:
     }
 
     bool key() {
-        cmd_.op = Op::KeyBack;
-        if (w_.size() < 2 || w_[1].text != "back") return fail("unknown key: the one key is \"back\" (key back [T])");
-        if (w_.size() == 3) return duration(2, "key back [T]");
-        if (w_.size() != 2) return usage("key back [T]");
+        if (w_.size() < 2) return usage("key NAME [T]");
+        std::string_view name = w_[1].text;
+        if (name == "back") {
+            cmd_.op = Op::KeyBack;
+        } else {
+            cmd_.op = Op::Key;
+            constexpr std::string_view kShift = "shift+";
+            if (name.substr(0, kShift.size()) == kShift) {
+                cmd_.shift = true;
+                name.remove_prefix(kShift.size());
+            }
+            if (!key_from_name(name, cmd_.key))
+                return fail("unknown key \"" + w_[1].text +
+                            "\": the keys are back, return, space, tab, left, right, up, down and escape"
+                            " (shift+NAME with shift held)");
+        }
+        if (w_.size() == 3) return duration(2, "key NAME [T]");
+        if (w_.size() != 2) return usage("key NAME [T]");
         return true;
     }
 

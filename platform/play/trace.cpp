@@ -146,6 +146,15 @@ void TraceWriter::hint(const SceneObject& object, const SceneObject* target, con
     write(j);
 }
 
+void TraceWriter::focus(const SceneObject& object, const SceneObject* target, const Vec2* point) {
+    if (!out_) return;
+    Json j = line("focus");
+    j["obj"] = object.name();
+    if (target) j["target"] = target->name();
+    else if (point) j["target"] = {point->x, point->y};
+    write(j);
+}
+
 void TraceWriter::quit() {
     quit_ = true;
     write(line("quit"));

@@ -45,6 +45,7 @@ public:
     void url(std::string_view url) override;
     void prefs(std::string_view key, int value) override;
     void hint(const SceneObject& object, const SceneObject* target, const Vec2* point) override;
+    void focus(const SceneObject& object, const SceneObject* target, const Vec2* point) override;
     void quit() override;
 
 private:

@@ -22,6 +22,10 @@ void PointerQueue::finger(FingerChange change, std::int64_t key, Vec2 p) {
 
 void PointerQueue::back(bool down) { pending_.push_back({down ? Kind::BackDown : Kind::BackUp, 0, {}}); }
 
+void PointerQueue::key(Key k, bool shift) {
+    pending_.push_back({Kind::KeyDown, static_cast<std::int64_t>(k) + (shift ? kShiftBit : 0), {}});
+}
+
 void PointerQueue::release_all() {
     if (mouse_queued_held_) {
         mouse_queued_held_ = false;
@@ -90,12 +94,19 @@ bool PointerQueue::apply(const Pending& p, InputState& s) {
         if (s.back_went_down) return false;  // held for at least one frame
         back_held_ = false;
         return true;
+    case Kind::KeyDown: {
+        const Key k = static_cast<Key>(p.finger % kShiftBit);
+        if (s.went_down(k)) return false;  // pressed twice before a frame: the second in the next
+        s.press_key(k, p.finger >= kShiftBit);
+        return true;
+    }
     }
     return true;
 }
 
 void PointerQueue::poll(InputState& s) {
     s.mouse_went_down = s.mouse_went_up = s.back_went_down = false;
+    s.keys_went_down = s.keys_shifted = 0;
     s.multi_touch = true;
     // Touches that ended last frame are gone; the rest hold still until moved.
     std::erase_if(touches_, [](const Active& a) {

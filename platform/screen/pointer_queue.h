@@ -1,4 +1,4 @@
-// Pointer and back-key events as the engine's InputSource, for every backend
+// Pointer, back-key and key events as the engine's InputSource, for every backend
 // with a screen: the mouse is the finger (the engine's finger -1), touch
 // fingers are touches with small ids from 0 as on a phone. Events arrive in
 // logical screen positions (already mapped through the letterbox) whenever
@@ -29,6 +29,9 @@ public:
     // `key` tells the fingers apart (any number the device gives).
     void finger(FingerChange change, std::int64_t key, Vec2 p);
     void back(bool down);
+    // A key went down (held with shift or not). Keys that mean the back key
+    // too (Escape) are given to back() as well by the backend.
+    void key(Key k, bool shift);
 
     // Fills the state for the frame about to run.
     void poll(InputState& state) override;
@@ -38,10 +41,10 @@ public:
 
 private:
     enum class Kind : std::uint8_t { MouseMove, MouseDown, MouseUp, FingerDown, FingerMove, FingerUp, FingerCancel,
-                                     BackDown, BackUp };
+                                     BackDown, BackUp, KeyDown };
     struct Pending {
         Kind kind;
-        std::int64_t finger;
+        std::int64_t finger;  // for a key: the Key, plus kShiftBit when shifted
         Vec2 pos;
     };
     struct Active {
@@ -60,6 +63,7 @@ private:
     bool mouse_queued_held_ = false;  // after every queued event
     Vec2 mouse_{};
     bool back_held_ = false;
+    static constexpr std::int64_t kShiftBit = 256;
 };
 
 }  // namespace kiln::screen

@@ -1,5 +1,8 @@
 #include "platform/sdl/input.h"
 
+#include <cctype>
+#include <string>
+
 namespace kiln::sdl {
 
 namespace {
@@ -11,6 +14,19 @@ std::int64_t finger_key(const SDL_TouchFingerEvent& f) {
 bool is_back(const SDL_KeyboardEvent& k) {
     return k.keysym.scancode == SDL_SCANCODE_ESCAPE || k.keysym.scancode == SDL_SCANCODE_AC_BACK ||
            k.keysym.sym == SDLK_AC_BACK;
+}
+
+// The game's key for an SDL key, by SDL's own name in lower case; the
+// keypad's Enter is Return. The keys the game answers sit in the same place
+// on every layout, so the key's place names it.
+bool game_key(const SDL_KeyboardEvent& k, Key& key) {
+    if (k.keysym.scancode == SDL_SCANCODE_KP_ENTER) {
+        key = Key::Return;
+        return true;
+    }
+    std::string name = SDL_GetScancodeName(k.keysym.scancode);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key_from_name(name, key);
 }
 
 }  // namespace
@@ -39,11 +55,15 @@ bool SdlInput::handle(const SDL_Event& e) {
         return true;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        if (!is_back(e.key)) return false;
+    case SDL_KEYUP: {
+        Key k{};
+        const bool is_key = game_key(e.key, k);
+        if (!is_back(e.key) && !is_key) return false;
         if (e.key.repeat) return true;
-        back(e.type == SDL_KEYDOWN);
+        if (is_key && e.type == SDL_KEYDOWN) key(k, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+        if (is_back(e.key)) back(e.type == SDL_KEYDOWN);
         return true;
+    }
     default:
         return false;
     }

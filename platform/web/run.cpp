@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/ads/ad_shapes.h"
@@ -200,10 +202,23 @@ private:
         return true;  // no scrolling, zooming or mouse events made from touches
     }
 
+    // The browser's key names to the game's (SDL's, in lower case); Escape
+    // is the back key too.
     static EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void* self) {
-        if (std::string(e->key) != "Escape") return false;
-        if (!e->repeat) static_cast<Page*>(self)->input.back(type == EMSCRIPTEN_EVENT_KEYDOWN);
-        return true;
+        static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+            {"Enter", "return"}, {" ", "space"},     {"Tab", "tab"},   {"ArrowLeft", "left"},
+            {"ArrowRight", "right"}, {"ArrowUp", "up"}, {"ArrowDown", "down"}, {"Escape", "escape"}};
+        const std::string_view dom = e->key;
+        Key k{};
+        bool known = false;
+        for (const auto& [from, to] : kNames)
+            if (dom == from) known = key_from_name(to, k);
+        if (!known) return false;
+        if (e->repeat) return true;
+        Page& page = *static_cast<Page*>(self);
+        if (type == EMSCRIPTEN_EVENT_KEYDOWN) page.input.key(k, e->shiftKey);
+        if (k == Key::Escape) page.input.back(type == EMSCRIPTEN_EVENT_KEYDOWN);
+        return true;  // Tab stays in the game, Space scrolls nothing
     }
 
     static EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void* self) {

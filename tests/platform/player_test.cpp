@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/play/player.h"
@@ -66,6 +67,15 @@ TEST(ScriptParse, CommandsAndTheirArguments) {
     EXPECT_EQ(*c.spawn_at, (Vec3{1, 2, -3}));
     EXPECT_EQ(parse_one("network off").on, false);
     EXPECT_EQ(parse_one("key back").op, Op::KeyBack);
+    // Keys by SDL's lower-case names; shift+ holds shift.
+    for (auto [text, key, shift] : {std::tuple{"key return", Key::Return, false}, {"key space 0.5", Key::Space, false},
+                                    {"key shift+tab", Key::Tab, true}, {"key escape", Key::Escape, false},
+                                    {"key left", Key::Left, false}, {"key down", Key::Down, false}}) {
+        c = parse_one(text);
+        EXPECT_EQ(c.op, Op::Key) << text;
+        EXPECT_EQ(c.key, key) << text;
+        EXPECT_EQ(c.shift, shift) << text;
+    }
     EXPECT_EQ(parse_one("dump after-drop").text, "after-drop");
 }
 
@@ -85,7 +95,11 @@ TEST(ScriptParse, BadLinesNameTheLineAndWhatWasExpected) {
         {"move 1 2 3 4", "expected: move X Y [T]"},
         {"drag 1 2 3 4", "expected: drag @OBJ"},
         {"release now", "takes nothing after it"},
-        {"key home", "the one key is \"back\""},
+        {"key home", "t.play:1: unknown key \"home\": the keys are back, return"},
+        {"key Return", "unknown key \"Return\""},
+        {"key shift+", "unknown key \"shift+\""},
+        {"key", "expected: key NAME [T]"},
+        {"key tab 1 2", "expected: key NAME [T]"},
         {"ad open", "expected: ad close"},
         {"network maybe", "expected: network on|off"},
         {"until frame 3", "expected until step, until scene or until log"},
@@ -142,6 +156,7 @@ public:
         if (in.touches.empty()) s = "-";
         else s = "0123"[static_cast<int>(in.touches[0].phase)];
         if (in.back_held) s += in.back_went_down ? "B" : "b";
+        if (in.keys_went_down) s += "k" + std::to_string(in.keys_went_down) + (in.keys_shifted ? "s" : "");
         g_seen->push_back(s);
         if (ping_every && engine().frame_count() % ping_every == 0) call("ping");
     }
@@ -217,6 +232,13 @@ TEST_F(PlayerTest, BackKeyHeldForItsTime) {
     RunResult r = play("key back\nwait 0.0167\nkey back 0.05\n");
     EXPECT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(phases(), "-B - -B -b -b ");
+}
+
+// A key goes down on its first frame only; escape is the back key too, as in the window.
+TEST_F(PlayerTest, KeysGoDownOnTheirFirstFrame) {
+    RunResult r = play("key return\nkey shift+tab 0.05\nkey escape\nkey right\n");
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(phases(), "-k1 -k4s - - -Bk128 -k16 ");
 }
 
 // A step that ran before `until` started does not satisfy it.

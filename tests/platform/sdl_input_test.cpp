@@ -119,10 +119,11 @@ SDL_Event finger(Uint32 type, Vec2 logical, SDL_FingerID id = 7) {
     return e;
 }
 
-SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
+SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false, Uint16 mod = KMOD_NONE) {
     SDL_Event e{};
     e.type = type;
     e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
     e.key.repeat = repeat ? 1 : 0;
     return e;
 }
@@ -259,6 +260,47 @@ TEST(SdlInput, EscapeAndAndroidBackAreTheBackKey) {
     }
     sdl::SdlInput in;
     EXPECT_FALSE(in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_A)));
+}
+
+// The window's keys reach the game by SDL's own names, as a script's do.
+TEST(SdlInput, KeysGoDownOncePerPressByTheirNames) {
+    struct Case {
+        SDL_Scancode code;
+        Uint16 mod;
+        Key key;
+        bool shift;
+    };
+    for (const Case& c : {Case{SDL_SCANCODE_RETURN, KMOD_NONE, Key::Return, false},
+                          Case{SDL_SCANCODE_KP_ENTER, KMOD_NONE, Key::Return, false},
+                          Case{SDL_SCANCODE_SPACE, KMOD_NONE, Key::Space, false},
+                          Case{SDL_SCANCODE_TAB, KMOD_LSHIFT, Key::Tab, true},
+                          Case{SDL_SCANCODE_LEFT, KMOD_NONE, Key::Left, false},
+                          Case{SDL_SCANCODE_DOWN, KMOD_NONE, Key::Down, false},
+                          Case{SDL_SCANCODE_ESCAPE, KMOD_NONE, Key::Escape, false}}) {
+        sdl::SdlInput in;
+        InputState st;
+        EXPECT_TRUE(in.handle(key(SDL_KEYDOWN, c.code, false, c.mod)));
+        in.handle(key(SDL_KEYDOWN, c.code, true, c.mod));  // auto-repeat: no second press
+        in.poll(st);
+        EXPECT_EQ(st.keys_went_down, 1u << static_cast<int>(c.key)) << c.code;
+        EXPECT_EQ(st.shifted(c.key), c.shift) << c.code;
+        EXPECT_EQ(st.back_went_down, c.key == Key::Escape) << c.code;
+        in.handle(key(SDL_KEYUP, c.code));
+        in.poll(st);
+        EXPECT_EQ(st.keys_went_down, 0u) << c.code;
+    }
+    // Two presses before one frame: the second is the next frame's.
+    sdl::SdlInput in;
+    InputState st;
+    in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+    in.handle(key(SDL_KEYUP, SDL_SCANCODE_RETURN));
+    in.handle(key(SDL_KEYDOWN, SDL_SCANCODE_RETURN));
+    in.poll(st);
+    EXPECT_TRUE(st.went_down(Key::Return));
+    in.poll(st);
+    EXPECT_TRUE(st.went_down(Key::Return));
+    in.poll(st);
+    EXPECT_FALSE(st.went_down(Key::Return));
 }
 
 }  // namespace
