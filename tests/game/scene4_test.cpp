@@ -31,6 +31,9 @@ protected:
 
     s4& level() { return *e.find("Scene4")->get<s4>(); }
     float alpha(const char* name) { return e.find(name)->sprite()->color.a; }
+    // A stage's alpha as the shaping's count has it (its sprite shows the
+    // share of the count done).
+    float counted(int stage) { return level().shaping.alphas[static_cast<std::size_t>(stage)]; }
     bool plate_enabled() { return e.find("plate")->get<TouchButton>()->enabled(); }
 
     // The handle's drops read the latch of its own drag controller.
@@ -116,8 +119,13 @@ TEST_F(Scene4Test, ShapingFromTheFullLumpEndsOnThe513thTick) {
     EXPECT_TRUE(plate_enabled()) << "platebtntrue ran";
     EXPECT_EQ(e.find("Arrow3")->sprite()->color, kShown);
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kHidden);
-    EXPECT_LE(static_cast<double>(alpha("fifthani")), 0.1);
-    EXPECT_GT(alpha("sixthani"), 1) << "alphas are never clamped";
+    EXPECT_LE(static_cast<double>(counted(4)), 0.1);
+    EXPECT_GT(counted(5), 1) << "alphas are never clamped";
+    EXPECT_EQ(level().shaping.done, 513);
+    EXPECT_EQ(level().shaping.total, 513);
+    // Only now does the finished pot stand alone.
+    for (const char* s : {"firstani", "secondani", "thirdani", "fourthani", "fifthani"}) EXPECT_EQ(alpha(s), 0) << s;
+    EXPECT_EQ(alpha("sixthani"), 1);
     e.frame(kDt);
     EXPECT_EQ(e.find("colorbox"), nullptr);
     EXPECT_EQ(errors(), 0);
@@ -129,14 +137,20 @@ TEST_F(Scene4Test, OneTickNeedsAClearLatchAndFadesOneStageIntoTheNext) {
     dg& d = *e.find("colorbox")->get<dg>();
     d.flag2 = 1;
     drop_at("colorbox", 5.08f, 0.5f);
+    EXPECT_EQ(level().shaping.done, 0);
     EXPECT_EQ(alpha("firstani"), 1);
     EXPECT_EQ(alpha("secondani"), 0);
     // One tick: the first stage fades by 0.015, the second comes in by 0.02;
     // the third waits until the first is at most half visible.
     d.flag2 = 0;
     drop_at("colorbox", 5.08f, 0.5f);
-    EXPECT_EQ(alpha("firstani"), 1 - 0.015f);
-    EXPECT_EQ(alpha("secondani"), 0.02f);
+    EXPECT_EQ(counted(0), 1 - 0.015f);
+    EXPECT_EQ(counted(1), 0.02f);
+    EXPECT_EQ(counted(2), 0);
+    // The pictures: one 513th of the way, the lump a little less there and
+    // the tower coming in over it.
+    EXPECT_FLOAT_EQ(alpha("firstani"), 1 - 5.0f / 513);
+    EXPECT_FLOAT_EQ(alpha("secondani"), 10.0f / 513);
     EXPECT_EQ(alpha("thirdani"), 0);
 }
 
@@ -146,10 +160,11 @@ TEST_F(Scene4Test, RestingHandleDoesNothingAndSidewaysMovementShapes) {
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kShown);
     finger({5.08f, 0.8f, 0}, true);  // the grab frame follows too: one tick
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kHidden);
-    const float after_grab = alpha("firstani");
+    const float after_grab = counted(0);
     EXPECT_EQ(after_grab, 1 - 0.015f);
     for (int i = 0; i < 30; ++i) finger({5.08f, 0.8f, 0}, true);
-    EXPECT_EQ(alpha("firstani"), after_grab) << "a resting finger shapes nothing";
+    EXPECT_EQ(counted(0), after_grab) << "a resting finger shapes nothing";
+    EXPECT_EQ(level().shaping.done, 1);
 
     // The finger moves only sideways; the handle cannot, yet it shapes on
     // every second frame.
@@ -160,7 +175,8 @@ TEST_F(Scene4Test, RestingHandleDoesNothingAndSidewaysMovementShapes) {
     }
     float expected = after_grab;
     for (int i = 0; i < 10; ++i) expected -= 0.015f;
-    EXPECT_EQ(alpha("firstani"), expected);
+    EXPECT_EQ(counted(0), expected);
+    EXPECT_EQ(level().shaping.done, 11);
 
     finger({6.5f, 0.8f, 0}, false);
     EXPECT_EQ(e.find("Arrow4")->sprite()->color, kShown) << "released: the arrow marks the handle again";

@@ -48,6 +48,7 @@ void s4::start() {
     yvalue1 = 1;
     GameManager::Instance().a1 = false;
     counter = 0;
+    shaping = {};
     disable_collider("col");
     disable("plate");
     call("backobject");

@@ -14,6 +14,7 @@
 // tells the drag rules whether the scoop is full.
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,19 @@ public:
     int btnfalsecounter = 0;  // presses of "plate"
     int btncounter = 0;       // loads delivered
     ObjectRef homebtn;        // the home button; no step uses it
+
+    // The shaping's own count, apart from the pictures. `alphas` are the six
+    // stages' alphas as the shaping's ticks move them (unclamped), taken from
+    // the stages' sprites at the first tick; the shaping is done when they
+    // say so, `total` ticks after it began. The stages' sprites show a
+    // cross-fade spread evenly over those ticks, so that the pot changes at
+    // every tick up to the last one instead of looking done two thirds in.
+    struct Shaping {
+        std::array<float, 6> alphas{};
+        int done = 0;   // ticks so far
+        int total = 0;  // ticks from the first to the last; 0 until the first
+    };
+    Shaping shaping;
 
     void start() override;
 

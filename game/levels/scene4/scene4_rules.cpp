@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <type_traits>
 
+#include "game/common/catalogue.h"
 #include "game/effects/feedback.h"
 #include "game/interaction/collision.h"
 #include "game/interaction/drag.h"
@@ -33,8 +35,9 @@ constexpr Vec3 kMeterAt{8.3f, 0.4f, 0};
 
 // The stages' alphas, in the order of kStages.
 using Alphas = std::array<float, kStages.size()>;
+static_assert(std::is_same_v<Alphas, decltype(s4::Shaping::alphas)>);
 
-Alphas alphas(const dg& d) {
+Alphas sprite_alphas(const dg& d) {
     Alphas a{};
     for (std::size_t i = 0; i < a.size(); ++i) a[i] = sprite_of(d, kStages[i]).color.a;
     return a;
@@ -50,16 +53,12 @@ bool earlier_half_faded(const Alphas& a, std::size_t stage) {
 // One tick of the shaping on the alphas: each stage fades out by 0.015 while
 // the next fades in by 0.02, once all the stages before it are at most half
 // visible; each line sees the alphas as the lines before it left them.
-// Returns the stages it moved, one bit each.
-unsigned tick(Alphas& a) {
-    unsigned moved = 0;
+void tick(Alphas& a) {
     for (std::size_t i = 0; i + 1 < a.size(); ++i)
         if (a[i] >= 0 && earlier_half_faded(a, i)) {
             a[i] = a[i] - 0.015f;
             a[i + 1] = a[i + 1] + 0.02f;
-            moved |= 3u << i;
         }
-    return moved;
 }
 
 // Done when the fifth stage is nearly gone.
@@ -73,15 +72,25 @@ int ticks_left(Alphas a) {
     return left;
 }
 
-// The meter beside the wheel: how much of the shaping is done, counted in
-// ticks from the first one of this scene's shaping.
-void show_shaping_progress(dg& d) {
-    static int total = 1;
-    const int left = ticks_left(alphas(d));
-    const SceneObject* meter = d.engine().find(feedback::kMeter);
-    if (!meter || !meter->active_self()) total = left + 1;  // the shaping's first tick
-    const float done = static_cast<float>(total - left) / static_cast<float>(std::max(total, 1));
-    feedback::show_progress(d.engine(), kMeterAt, done);
+// What the stages show when `fraction` of the shaping is done: the six
+// pictures one after another, each of the five changes taking a fifth of the
+// count. The coming stage is fully in half way through its change, over the
+// going one, which fades out to its end; so some alpha moves at every tick,
+// and the finished pot stands alone only at the last one.
+Alphas cross_fade(float fraction) {
+    Alphas a{};
+    const float at = std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(a.size() - 1);
+    const std::size_t from = std::min(static_cast<std::size_t>(at), a.size() - 2);
+    const float t = at - static_cast<float>(from);
+    a[from] = 1 - t;
+    a[from + 1] = std::min(1.0f, 2 * t);
+    return a;
+}
+
+s4::Shaping& shaping_of(dg& d) {
+    SceneObject& level = d.find(catalogue::level_scene(d.level()));
+    if (s4* s = level.get<s4>()) return s->shaping;
+    throw MissingPart{level.name(), "s4"};
 }
 
 // The empty scoop dips into the heap: it fills, and the level takes it away
@@ -97,22 +106,27 @@ void fill_scoop(dg& d) {
     d.level_step("movebowl");
 }
 
-// One tick of the shaping, on the stages' sprites (each moved stage is set to
-// white at its new alpha, unclamped). When the fifth stage is nearly gone, the
-// shaping is done and the handle goes.
+// One tick of the shaping. The count starts from the stages' alphas as the
+// scene set them; the stages show how much of it is done, and so does the
+// meter. When the fifth stage is nearly gone, the shaping is done and the
+// handle goes.
 void shape_clay(dg& d) {
-    Alphas a = alphas(d);
-    const unsigned moved = tick(a);
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (moved & (1u << i)) sprite_of(d, kStages[i]).color = {1, 1, 1, a[i]};
-    if (shaped(a)) {
+    s4::Shaping& work = shaping_of(d);
+    if (work.total == 0) work.alphas = sprite_alphas(d);
+    tick(work.alphas);
+    work.done = work.done + 1;
+    if (work.total == 0) work.total = work.done + ticks_left(work.alphas);
+    const float done = static_cast<float>(work.done) / static_cast<float>(work.total);
+    const Alphas shown = cross_fade(done);
+    for (std::size_t i = 0; i < shown.size(); ++i) sprite_of(d, kStages[i]).color = {1, 1, 1, shown[i]};
+    if (shaped(work.alphas)) {
         feedback::end_progress(d.engine());
         d.level_step("platebtntrue");
         d.engine().destroy(d.find("colorbox"));
         d.hide("Arrow4");
         return;
     }
-    show_shaping_progress(d);
+    feedback::show_progress(d.engine(), kMeterAt, done);
 }
 
 // The filled scoop touches the wheel's spot "col": it tips its clay in.
