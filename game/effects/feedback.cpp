@@ -77,6 +77,14 @@ SceneObject& burst(Engine& engine) {
     return b;
 }
 
+// The shine on a rubbed surface; its place and order come with each rub.
+SceneObject& shine(Engine& engine) {
+    if (SceneObject* o = engine.find(kShine)) return *o;
+    SceneObject& o = sprite_object(engine, kShine, "glaze_shine", 0);
+    o.set_active(false);
+    return o;
+}
+
 }  // namespace
 
 void prepare(Engine& engine) {
@@ -100,6 +108,24 @@ void show_progress(Engine& engine, Vec3 at, float fraction) {
 
 void end_progress(Engine& engine) {
     if (SceneObject* o = engine.find(kMeter)) o->set_active(false);
+}
+
+void prepare_shine(Engine& engine) { shine(engine); }
+
+void show_shine(Engine& engine, std::string_view surface_name, float fraction) {
+    SceneObject& o = shine(engine);
+    const SceneObject* surface = engine.find(surface_name);
+    if (!surface || !o.sprite()) return;
+    fraction = std::clamp(fraction, 0.0f, 1.0f);
+    const Vec3 at = surface->position();
+    const Vec3 size = surface->local_scale();
+    o.set_position(at);
+    // Spread from the middle, and brighter with every rub.
+    o.set_local_scale({size.x * (0.25f + 0.75f * fraction), size.y, 1});
+    Sprite& s = *o.sprite();
+    s.order = surface->sprite() ? surface->sprite()->order + 1 : 0;
+    s.color = {1, 1, 1, 0.2f + 0.8f * fraction};
+    o.set_active(true);
 }
 
 bool not_yet(Engine& engine, SceneObject& object) {

@@ -2,7 +2,9 @@
 // level's choreography never sees it:
 //
 //   progress  a small meter beside a long action (shaping, rubbing) that
-//             fills as the action comes on, and goes when it ends
+//             fills as the action comes on, and goes when it ends; and a
+//             shine over a rubbed surface that spreads and brightens with
+//             every rub, so that the work itself shows how far it has come
 //   not yet   a press on a button that is switched off, or a grab of an
 //             object that is not offered yet, nudges that object and plays
 //             a soft sound, at most once a second
@@ -25,6 +27,7 @@ inline constexpr std::string_view kMeter = "feedbackmeter";
 inline constexpr std::string_view kMeterFill = "feedbackmeterfill";
 inline constexpr std::string_view kSound = "feedbacksound";
 inline constexpr std::string_view kCheer = "feedbackcheer";
+inline constexpr std::string_view kShine = "feedbackshine";
 
 // Makes the objects below, inactive, so that play itself allocates nothing.
 // A level calls it once, on its first frame; the verbs make what is missing.
@@ -36,6 +39,14 @@ void prepare(Engine& engine);
 void show_progress(Engine& engine, Vec3 at, float fraction);
 // The action is over: the meter goes (out of sight).
 void end_progress(Engine& engine);
+
+// Makes the shine (inactive); a level whose work rubs a surface calls it
+// when it starts.
+void prepare_shine(Engine& engine);
+// Shows the shine just in front of `surface`, `fraction` (0..1) of the way:
+// it spreads from the middle and brightens as the work comes on, covers the
+// whole surface at 1, and stays when the work is done.
+void show_shine(Engine& engine, std::string_view surface, float fraction);
 
 // --- Not yet
 // Nudges `object` and plays the soft sound, unless that happened less than a

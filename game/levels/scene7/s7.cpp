@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "game/effects/attention.h"
+#include "game/effects/feedback.h"
 #include "game/interaction/touch_button.h"
 
 namespace kiln::game {
@@ -49,7 +50,7 @@ const BehaviourClass& s7::klass() {
 }
 
 // The colour buttons wait, half seen and locked, for the first press of
-// "nextbtn"; the belts stand still.
+// "nextbtn"; the belts stand still; the glaze's shine waits for the rubbing.
 void s7::start() {
     itemcounter = 0;
     changehintcounter = 0;
@@ -61,6 +62,7 @@ void s7::start() {
     }
     call("beltstop1");
     call("beltstop2");
+    feedback::prepare_shine(engine());
 }
 
 // --- Colour choice ---------------------------------------------------------------

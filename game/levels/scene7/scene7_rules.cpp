@@ -17,13 +17,14 @@ std::string numbered(const char* stem, int n) { return stem + std::to_string(n);
 std::vector<std::string> three(const char* stem) { return {numbered(stem, 1), numbered(stem, 2), numbered(stem, 3)}; }
 
 // One rub: counted once per movement inside the working area; the fiftieth
-// sends the tool away.
+// sends the tool away. Every rub brings more shine to the glaze in the trough.
 void rub(dg& d) {
     constexpr int kRubs = 50;
     constexpr Vec3 kMeterAt{-4.4f, -0.9f, 0};  // left of the trough
     s7::toolcounter = s7::toolcounter + 1;
-    if (s7::toolcounter < kRubs)
-        feedback::show_progress(d.engine(), kMeterAt, static_cast<float>(s7::toolcounter) / kRubs);
+    const float done = static_cast<float>(s7::toolcounter) / kRubs;
+    feedback::show_shine(d.engine(), "traylayer", done);
+    if (s7::toolcounter < kRubs) feedback::show_progress(d.engine(), kMeterAt, done);
     if (s7::toolcounter == kRubs) {
         feedback::end_progress(d.engine());
         d.level_step("toolout");
