@@ -4,8 +4,9 @@
 # times, with the end-of-level confetti once; a press on Scene3's machine
 # button before its turn nudges the button and plays the soft sound, at
 # most once a second, and leaves every field of the level as it was; the
-# shaping's and the rubbing's meters fill to the end and go; the loading
-# screen shows the coming level's picture.
+# shaping's and the rubbing's meters fill to the end and go; the pot on the
+# wheel and the glaze in the trough change at every tick of the work up to
+# the last one; the loading screen shows the coming level's picture.
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
@@ -55,6 +56,23 @@ dump half
 $(for i in 1 2 3 4 5; do echo "move 5.08 0.2 1"; echo "move 5.08 1.0 1"; done)
 release
 dump shaped
+SCRIPT
+
+# The work itself, a snapshot after every movement of the handle and of the
+# tool (two frames each at 60 a second: one tick of the work).
+kiln_run worked4 --scene Scene4 --script - <<SCRIPT
+$(sed -n '1,/^dump turning/p' "$src/assets/play/Scene4.play")
+press @colorbox
+dump w0
+$(for i in $(seq 1 270); do echo "move 5.08 0.2 0.034"; echo "dump w$((2 * i - 1))"; echo "move 5.08 1.0 0.034"; echo "dump w$((2 * i))"; done)
+release
+SCRIPT
+kiln_run worked7 --scene Scene7 --script - <<SCRIPT
+$(sed -n '1,/^dump tool-offered/p' "$src/assets/play/Scene7.play")
+press @tool
+dump r0
+$(for i in $(seq 1 30); do echo "move 0.0 -0.9 0.034"; echo "dump r$((2 * i - 1))"; echo "move -1.3 -0.9 0.034"; echo "dump r$((2 * i))"; done)
+release
 SCRIPT
 
 playcheck "$src" <<'PY'
@@ -107,4 +125,51 @@ for name in la:
 run = load("loading")
 pic = run.obj("loading", "LoadingKiln")
 check(pic["sprite"]["collection"] == "scene3", "the loading screen shows Scene3's art, not", pic["sprite"])
+
+# The pot changes at every tick of the shaping, and stands finished only
+# after the last one. The meter counts the ticks (its fill is the share done).
+STAGES = ("firstani", "secondani", "thirdani", "fourthani", "fifthani", "sixthani")
+def seen(run, label, names):
+    return [min(max(run.alpha(label, n), 0), 1) for n in names]
+run = load("worked4")
+labels = ["turning"] + [s["label"] for s in run.snapshots if s["label"][0] == "w"]
+def ticks(label):
+    meter = run.obj(label, "feedbackmeter")
+    if run.find(label, "colorbox") is None:
+        return 513
+    return round(run.obj(label, "feedbackmeterfill")["localScale"][0] * 513) if meter["active"] else 0
+done = [ticks(l) for l in labels]
+check(done[-1] == 513 and 513 in done[:-1], "the shaping did not end within the run", done[-10:])
+last = done.index(513)
+for before, now, t0, t1 in zip(labels, labels[1:last + 1], done, done[1:last + 1]):
+    check(t1 >= t0, "the meter went back", before, now)
+    if FPS == 60:
+        check(t1 == t0 + 1, "one tick per movement:", before, t0, now, t1)
+    if t1 > t0:
+        check(seen(run, now, STAGES) != seen(run, before, STAGES), "the pot did not change from", before, "to", now,
+              "at tick", t1, seen(run, now, STAGES))
+for label in labels[:last]:
+    check(max(seen(run, label, STAGES[:5])) > 0, "the pot looks finished early, at", label)
+check(seen(run, labels[last], STAGES) == [0, 0, 0, 0, 0, 1], "the finished pot", seen(run, labels[last], STAGES))
+
+# The glaze shines more with every rub, and fully at the fiftieth.
+run = load("worked7")
+labels = ["tool-offered"] + [s["label"] for s in run.snapshots if s["label"][0] == "r"]
+rubs = [run.behaviour(l, "Scene7", "s7")["toolcounter"] for l in labels]
+check(rubs[-1] == 50, "the rubbing did not end within the run", rubs[-5:])
+check(not run.obj("tool-offered", "feedbackshine")["active"], "the shine before the first rub")
+def shine(label):
+    o = run.obj(label, "feedbackshine")
+    return [o["sprite"]["color"][3], o["localScale"][0]]
+for before, now, n0, n1 in zip(labels, labels[1:], rubs, rubs[1:]):
+    if FPS == 60 and n0 < 50:
+        check(n1 == n0 + 1, "one rub per movement:", before, n0, now, n1)
+    if n1 > n0:
+        check(run.obj(now, "feedbackshine")["active"], "no shine at", now)
+        if n0 > 0:
+            check(all(b > a for a, b in zip(shine(before), shine(now))), "the shine did not grow from", before, "to", now)
+at_end = labels[rubs.index(50)]
+check(near(shine(at_end), [1, run.obj(at_end, "traylayer")["localScale"][0]]), "the finished glaze's shine", shine(at_end))
+check(run.obj(at_end, "feedbackshine")["sprite"]["order"] == run.obj(at_end, "traylayer")["sprite"]["order"] + 1,
+      "the shine not just in front of the glaze")
 PY
