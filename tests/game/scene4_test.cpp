@@ -150,7 +150,7 @@ TEST_F(Scene4Test, OneTickNeedsAClearLatchAndFadesOneStageIntoTheNext) {
     // The pictures: one 513th of the way, the lump a little less there and
     // the tower coming in over it.
     EXPECT_FLOAT_EQ(alpha("firstani"), 1 - 5.0f / 513);
-    EXPECT_FLOAT_EQ(alpha("secondani"), 10.0f / 513);
+    EXPECT_FLOAT_EQ(alpha("secondani"), 15.0f / 513);
     EXPECT_EQ(alpha("thirdani"), 0);
 }
 

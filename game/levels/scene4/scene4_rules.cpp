@@ -74,16 +74,17 @@ int ticks_left(Alphas a) {
 
 // What the stages show when `fraction` of the shaping is done: the six
 // pictures one after another, each of the five changes taking a fifth of the
-// count. The coming stage is fully in half way through its change, over the
-// going one, which fades out to its end; so some alpha moves at every tick,
-// and the finished pot stands alone only at the last one.
+// count. The coming stage is fully in a third of the way through its change,
+// over the going one, which fades out to its end; the two together hide what
+// lies behind them all the while, the going one moves at every tick, and the
+// finished pot stands alone only at the last one.
 Alphas cross_fade(float fraction) {
     Alphas a{};
     const float at = std::clamp(fraction, 0.0f, 1.0f) * static_cast<float>(a.size() - 1);
     const std::size_t from = std::min(static_cast<std::size_t>(at), a.size() - 2);
     const float t = at - static_cast<float>(from);
     a[from] = 1 - t;
-    a[from + 1] = std::min(1.0f, 2 * t);
+    a[from + 1] = std::min(1.0f, 3 * t);
     return a;
 }
 
