@@ -235,11 +235,11 @@ TEST_F(Scene3Test, TheMachineButtonRestsBetweenStagesAndTheArmFreezesAfter) {
     run(0.1);
     EXPECT_LT(alpha("stone"), 0);
     EXPECT_TRUE(machine_enabled());
-    EXPECT_EQ(obj("rop").local_position(), (Vec3{-0.9400001f, 6.91f, 0}));
+    EXPECT_EQ(obj("rop").local_position(), (Vec3{-0.9400001f, 4.09f, 0}));
     EXPECT_EQ(obj("zigzag").local_position(), (Vec3{1.47f, -1.85f, 0}));
     EXPECT_EQ(level().machinecounter, 1);
 
-    // The second press: the button never comes back; the arm stays still.
+    // The second press: the button never comes back; the press stays still.
     step("machinebtn");
     EXPECT_FALSE(machine_enabled());
     run(4.6);
@@ -250,7 +250,7 @@ TEST_F(Scene3Test, TheMachineButtonRestsBetweenStagesAndTheArmFreezesAfter) {
     for (int k = 0; k < 4; ++k) {
         run(1);
         EXPECT_FALSE(machine_enabled());
-        EXPECT_EQ(obj("rop").local_position(), (Vec3{-0.9400001f, 6.91f, 0}));
+        EXPECT_EQ(obj("rop").local_position(), (Vec3{-0.9400001f, 4.09f, 0}));
         EXPECT_EQ(obj("zigzag").position(), zigzag_gone);  // the zigzag motion ended
     }
     EXPECT_EQ(level().machinecounter, 2);

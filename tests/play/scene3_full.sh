@@ -64,8 +64,8 @@ check(s3("machine-ready")["counter"] == 9, "counter", s3("machine-ready"))
 hammer = [e["op"] for e in run.events("sound", obj="hammersound")]
 check(hammer.count("play") == 5, "hammer knocks", hammer)
 
-# The machine: the arm down, the button offered; two stages; then frozen.
-check(near(obj("machine-ready", "rop")["localPosition"], [-0.9400001, 6.91, 0]), "arm not down")
+# The machine: the press in place, the button offered; two stages; then frozen.
+check(near(obj("machine-ready", "rop")["localPosition"], [-0.9400001, 4.09, 0]), "press not in place")
 check(alpha("machine-ready", "Arrow2") == 1, "Arrow2 not shown")
 check(alpha("stage1-done", "stone") < 0 and alpha("stage1-done", "stone1") > 1, "first stage")
 # Gone: below 0 at 60 frames a second; at another rate the last step of the
@@ -75,7 +75,7 @@ check(alpha("stage1-done", "crack1") < gone and alpha("stage1-done", "crack2") <
 check(alpha("stage2-done", "stone1") < 0 and alpha("stage2-done", "stone2") > 1, "second stage")
 check(near(obj("stage2-done", "zigzag")["position"][0], -10.26), "zigzag part not gone")
 for label in ("stage1-done", "stage2-done", "bowl-offered", "next-shown", "later"):
-    check(obj(label, "rop")["localPosition"] == [-0.9400001, 6.91, 0], "arm moved at", label)
+    check(obj(label, "rop")["localPosition"] == [-0.9400001, 4.09, 0], "press moved at", label)
 check(s3("later")["machinecounter"] == 2, "machinecounter")
 presses = run.events("step", step="machinebtn")
 check(len(presses) == 2 and all(e["obj"] == "Scene3" for e in presses), "presses", presses)

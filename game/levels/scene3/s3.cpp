@@ -13,9 +13,11 @@ namespace kiln::game {
 namespace {
 
 // Where the machine's parts rest between and after the two stages, in their
-// parents' space.
+// parents' space. The press rests over the stone, wholly below the banners'
+// places, and each pump brings its head 1.33 lower, onto the stone.
 constexpr Vec3 kZigzagRest{1.47f, -1.85f, 0};
-constexpr Vec3 kRopRest{-0.9400001f, 6.91f, 0};
+constexpr Vec3 kRopRest{-0.9400001f, 4.09f, 0};
+constexpr float kRopPressed = 2.76f;
 // The home of the bowl on the cart, in the cart's space.
 constexpr Vec2 kBowlHome{-1.117659f, -1.862973f};
 // Each stage of a fade happens every 0.05 s (three frames at 60 frames a
@@ -41,7 +43,7 @@ const BehaviourClass& s3::klass() {
     return c;
 }
 
-// The machine button waits for the arm; the tool comes in.
+// The machine button waits for the press; the tool comes in.
 void s3::start() {
     counter = 0;
     machinecounter = 0;
@@ -122,9 +124,10 @@ Routine s3::grow_cracks() {
 
 // --- The machine ----------------------------------------------------------------------
 
-// The machine's arm comes down over the stone.
+// The machine's press comes in from the left, under the banners' places, and
+// stops over the stone.
 void s3::machinein() {
-    tween("rop", {.kind = Move, .y = 6.91f, .local = true, .time = 1, .ease = Linear, .then = "machinebtntrue"});
+    tween("rop", {.kind = Move, .x = kRopRest.x, .local = true, .time = 1, .ease = Linear, .then = "machinebtntrue"});
 }
 
 // The machine button can be pressed.
@@ -134,7 +137,7 @@ void s3::machinebtntrue() {
     random_voice();
 }
 
-// A press of the machine button: the first starts the arm pumping and the
+// A press of the machine button: the first starts the press pumping and the
 // zigzag part darting while the stone turns into its next stage; the second
 // sets them going again for the last stage. The button rests meanwhile.
 void s3::machinebtn() {
@@ -143,7 +146,7 @@ void s3::machinebtn() {
     if (presses_before == 0) {
         start_routine(changestones());
         attach<zigzag>("zigzag");
-        tween("rop", {.kind = Move, .y = 5.58f, .local = true, .time = 0.4f, .ease = Linear, .loop = PingPong});
+        tween("rop", {.kind = Move, .y = kRopPressed, .local = true, .time = 0.4f, .ease = Linear, .loop = PingPong});
     }
     if (machinecounter == 2) {
         start_routine(changestones2());

@@ -1,7 +1,7 @@
 // Level Scene3: the stone is made ready for clay. A garden tool bounces in and
 // the child clears the three plants growing on the stone; a hammer springs in
-// and, dropped on the stone, knocks two cracks into it; the machine's arm comes
-// down and two presses of the machine button crush the stone in two stages;
+// and, dropped on the stone, knocks two cracks into it; the machine's press comes
+// in over it and two presses of the machine button crush the stone in two stages;
 // then the view pans, a cart brings a bowl of water, and the bowl, dropped at
 // the stone, pours until the stone is wet clay. The next button bounces in.
 //
@@ -67,7 +67,7 @@ private:
     Routine changestones2();   // second machine stage: "stone1" into "stone2"
     Routine startwater();      // the pour: "stone2" into "stone3"
 
-    // The machine's arm and zigzag part stop, back in their resting places.
+    // The machine's press and zigzag part stop, back in their resting places.
     void rest_machine() const;
     // Enables or disables the touch button behaviour of "machine".
     // Sprite alphas: read, and step by d (white, never clamped).
