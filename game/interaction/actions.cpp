@@ -51,6 +51,7 @@ void offered_objects(const Engine& engine, const DragRules* rules, std::vector<C
             if (out.size() == out.capacity()) return;
             ChildAction a{spot.repeating ? ChildAction::Kind::Motion : ChildAction::Kind::Carry, &o};
             a.test = &r.zone;
+            a.half = spot.half;
             if (!spot.target.empty()) {
                 a.zone = engine.find(spot.target);
                 if (!a.zone) continue;  // its zone is gone: nothing to carry it to

@@ -29,6 +29,7 @@ struct ChildAction {
     SceneObject* object = nullptr;  // what the child takes or presses
     SceneObject* zone = nullptr;    // carry: the object the zone surrounds or the trigger; null for a fixed spot
     Vec2 point{};                   // carry and motion: the zone's world point (x, y)
+    Vec2 half{};                    // a drop zone's half size around `point` (0 for a trigger)
     bool marked = false;            // a marker (a level's arrow) shows over its object or zone
     const DragZone* test = nullptr; // a drop rule's zone: its test (the rules outlive the action)
 };

@@ -241,11 +241,12 @@ DragZone in_rect(float left, float right, float bottom, float top) {
                 Vec3 p = d.world();
                 return left < p.x && p.x < right && bottom < p.y && p.y < top;
             },
-            ZoneSpot{.centre = {(left + right) / 2, (bottom + top) / 2}}};
+            ZoneSpot{.centre = {(left + right) / 2, (bottom + top) / 2},
+                     .half = {(right - left) / 2, (top - bottom) / 2}}};
 }
 
 DragZone in_box(std::string target, float dx, float dy) {
-    ZoneSpot spot{.target = target};
+    ZoneSpot spot{.target = target, .half = {dx, dy}};
     return {[target = std::move(target), dx, dy](const dg& d) {
                 Vec3 t = d.find(target).position();
                 Vec3 p = d.world();

@@ -158,6 +158,7 @@ using DragAction = std::function<void(dg&)>;
 struct ZoneSpot {
     std::string target{};    // a box around this object (in_box); "" for a fixed rectangle
     Vec2 centre{};           // the fixed rectangle's centre, in world units
+    Vec2 half{};             // the zone's half width and half height, in world units
     bool repeating = false;  // a zone latch: the child moves to and fro inside it
 };
 

@@ -17,6 +17,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "engine/behaviour.h"
@@ -40,6 +41,11 @@ public:
     // that the first drag of play allocates nothing.
     const DragRules& drag_rules() const final;
     void on_enable() override { drag_rules(); }
+
+    // The moving parts of the level's machines, which the child watches at
+    // work: no banner may stand over them (the play rules check it, see
+    // play_rules.h). None by default.
+    virtual std::span<const std::string_view> machine_parts() const { return {}; }
 
     // Watches for presses the level cannot take yet: a switched-off button,
     // an object that is not offered. They get a "not yet" nudge. Runs the

@@ -2,14 +2,18 @@
 #include "game/levels/play_rules.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "game/common/catalogue.h"
+#include "game/interaction/actions.h"
 #include "game/interaction/drag.h"
 #include "game/interaction/touch_button.h"
+#include "game/levels/level.h"
 
 namespace kiln::game {
 
@@ -22,6 +26,16 @@ struct Rect {
     float x0, y0, x1, y1;
     bool meets(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
+// The screen rectangle around world points.
+template <std::size_t N>
+Rect around(const Engine& e, const std::array<Vec3, N>& world) {
+    Rect r{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Vec3& w : world) {
+        const Vec2 p = e.world_to_screen(w);
+        r = {std::min(r.x0, p.x), std::min(r.y0, p.y), std::max(r.x1, p.x), std::max(r.y1, p.y)};
+    }
+    return r;
+}
 constexpr Rect kBanners[] = {{0, 0, kScreenWidth, 50}, {kScreenWidth - 300, 0, kScreenWidth, 250}};
 constexpr Rect kScreen{0, 0, kScreenWidth, kScreenHeight};
 // How far below an arrow the place it marks may lie, in world units.
@@ -35,7 +49,7 @@ std::string seconds(double t) {
 
 class Watch {
 public:
-    explicit Watch(Engine& e) : e_(e) {}
+    explicit Watch(Engine& e) : e_(e) { actions_.reserve(kChildActionRoom); }
 
     void frame() {
         const std::string& scene = e_.scene().name;
@@ -67,11 +81,12 @@ public:
                     breach('A', o->name(), "hit area " + std::to_string(int(w)) + " x " + std::to_string(int(h)) + " px");
             }
             const bool used = pressable || c->trigger;
-            if (level && used)
-                for (const Rect& b : kBanners)
-                    if (r.meets(b)) breach('C', o->name(), "under a banner's place");
+            if (level && used && under_banner(r)) breach('C', o->name(), "under a banner's place");
         }
-        if (level) markers();
+        if (!level) return;
+        machine_parts();
+        drop_zones();
+        markers();
     }
 
 private:
@@ -79,6 +94,49 @@ private:
         const SceneObject* cam = e_.camera_object();
         const float hh = cam && cam->camera() ? cam->camera()->half_height : 5.0f;
         return kScreenHeight / (2 * hh);
+    }
+
+    static bool under_banner(const Rect& r) {
+        return std::any_of(std::begin(kBanners), std::end(kBanners), [&](const Rect& b) { return r.meets(b); });
+    }
+
+    // The moving parts of the level's machines, as drawn, while they are shown.
+    void machine_parts() {
+        const SceneObject* controller = e_.find(catalogue::level_scene(e_.level_index()));
+        const Level* level = controller ? controller->get<Level>() : nullptr;
+        if (!level) return;
+        for (std::string_view name : level->machine_parts()) {
+            const SceneObject* o = e_.find(name);
+            const Sprite* s = o ? o->sprite() : nullptr;
+            if (!s || o->destroyed || !o->active_in_hierarchy() || s->color.a <= 0) continue;
+            const Vec3 scale = o->lossy_scale();
+            if (scale.x == 0 || scale.y == 0) continue;  // shrunk away: not seen
+            const float x0 = -s->pivot.x * s->size.x, x1 = x0 + s->size.x;
+            const float y0 = -s->pivot.y * s->size.y, y1 = y0 + s->size.y;
+            const Rect r = around<4>(e_, {o->to_world({x0, y0, 0}), o->to_world({x1, y0, 0}),
+                                          o->to_world({x0, y1, 0}), o->to_world({x1, y1, 0})});
+            if (r.meets(kScreen) && under_banner(r)) breach('C', std::string(name), "a machine part under a banner's place");
+        }
+    }
+
+    // Where the level's drag rules take an offered object: each zone as it
+    // stands on the screen now, wherever the camera is.
+    void drop_zones() {
+        child_actions(e_, actions_);
+        for (const ChildAction& a : actions_) {
+            if (a.kind == ChildAction::Kind::Press || (a.half.x <= 0 && a.half.y <= 0)) continue;
+            const float z = a.object->position().z;
+            const Rect r = around<2>(e_, {Vec3{a.point.x - a.half.x, a.point.y - a.half.y, z},
+                                          Vec3{a.point.x + a.half.x, a.point.y + a.half.y, z}});
+            if (!under_banner(r)) continue;
+            char where[96];
+            if (a.zone)
+                std::snprintf(where, sizeof where, "around %s", a.zone->name().c_str());
+            else
+                std::snprintf(where, sizeof where, "x %.2f..%.2f, y %.2f..%.2f", a.point.x - a.half.x,
+                              a.point.x + a.half.x, a.point.y - a.half.y, a.point.y + a.half.y);
+            breach('C', "drop zone for " + a.object->name() + " (" + where + ")", "under a banner's place");
+        }
     }
 
     bool covered(const SceneObject& o, const Engine::ColliderBox& box) const {
@@ -152,6 +210,7 @@ private:
     }
 
     Engine& e_;
+    std::vector<ChildAction> actions_;
     std::string scene_;
     std::set<std::string> reported_;
 };

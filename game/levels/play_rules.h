@@ -8,9 +8,13 @@
 //      least 80 x 80 px at 1280 x 720, measured along its own turned sides
 //   B  markers: while an object is held, every arrow shown points at a place
 //      that takes it: straight below the arrow lies a point its drop rules accept
-//   C  banners: in a level, no collider a behaviour uses (a button or an
-//      offered object that a finger can reach, a trigger) reaches into the top
-//      strip (1280 x 50) or the custom banner's place (300 x 250, top right)
+//   C  banners: in a level, at every frame and wherever the camera is,
+//      nothing the child uses or watches reaches into the top strip
+//      (1280 x 50) or the custom banner's place (300 x 250, top right): no
+//      collider a behaviour uses (a button or an offered object that a finger
+//      can reach, a trigger), no drop zone where the level's drag rules take
+//      an offered object, and no moving part of the level's machines
+//      (`Level::machine_parts`) as drawn while it is shown
 //   D  leaving: when a scene has been left, none of its sounds, tweens,
 //      routines or delayed steps is alive
 #pragma once

@@ -225,4 +225,10 @@ void s2::homebuton() {
 
 void s2::showad() {}
 
+// The truck drives in, waits and drives off.
+std::span<const std::string_view> s2::machine_parts() const {
+    static constexpr std::array<std::string_view, 1> kParts{"truck"};
+    return kParts;
+}
+
 }  // namespace kiln::game

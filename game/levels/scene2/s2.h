@@ -58,6 +58,7 @@ public:
 
 private:
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
 };
 
 }  // namespace kiln::game

@@ -2,6 +2,8 @@
 // Every request names its completion step, which comes back to "Scene3".
 #include "game/levels/scene3/s3.h"
 
+#include <array>
+
 #include "engine/engine.h"
 #include "game/effects/attention.h"
 #include "game/effects/motion.h"
@@ -269,6 +271,12 @@ float s3::alpha(std::string_view object) const {
 
 void s3::add_alpha(std::string_view object, float d) const {
     if (Sprite* s = find(object).sprite()) s->color = {1, 1, 1, s->color.a + d};
+}
+
+// The machine's press and zigzag part, and the cart that brings the water.
+std::span<const std::string_view> s3::machine_parts() const {
+    static constexpr std::array<std::string_view, 3> kParts{"rop", "zigzag", "rode"};
+    return kParts;
 }
 
 }  // namespace kiln::game

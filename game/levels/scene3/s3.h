@@ -60,6 +60,7 @@ public:
 
 private:
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
 
     // The waiting routines.
     Routine grow_cracks();     // one run of `incrasescale`

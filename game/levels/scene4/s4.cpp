@@ -2,6 +2,8 @@
 // Every request names its completion step, which comes back to "Scene4".
 #include "game/levels/scene4/s4.h"
 
+#include <array>
+
 #include "engine/engine.h"
 #include "game/effects/attention.h"
 #include "game/interaction/touch_button.h"
@@ -180,5 +182,11 @@ void s4::endscene() {
     celebrate();
 }
 
+
+// The potter's wheel.
+std::span<const std::string_view> s4::machine_parts() const {
+    static constexpr std::array<std::string_view, 1> kParts{"plate"};
+    return kParts;
+}
 
 }  // namespace kiln::game

@@ -69,6 +69,7 @@ public:
 
 private:
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
 };
 
 // The level's contact rules: its trigger responder's answers.

@@ -3,6 +3,8 @@
 // every move and rotation is in world space.
 #include "game/levels/scene5/s5.h"
 
+#include <array>
+
 #include "engine/engine.h"
 #include "game/effects/attention.h"
 #include "game/effects/decor.h"
@@ -291,5 +293,11 @@ void s5::endscene() {
     celebrate();
 }
 
+
+// The two belts.
+std::span<const std::string_view> s5::machine_parts() const {
+    static constexpr std::array<std::string_view, 2> kParts{"belt1", "belt2"};
+    return kParts;
+}
 
 }  // namespace kiln::game

@@ -78,6 +78,7 @@ private:
     // The product of the running pass: "hint" + itemcounter.
     std::string product() const;
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
 };
 
 // The level's contact rules: its trigger responder's answers.

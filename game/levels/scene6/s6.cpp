@@ -2,6 +2,8 @@
 // Every request that names a completion step sends it back to "Scene6".
 #include "game/levels/scene6/s6.h"
 
+#include <array>
+
 #include "engine/engine.h"
 #include "game/effects/attention.h"
 #include "game/interaction/drag.h"
@@ -177,6 +179,13 @@ void s6::offer_afresh(std::string_view object) const {
     offer_wobbling_anew(object);
     random_voice();
     resume_tweens(object);
+}
+
+// The belt that brings the parts. (The drill is offered to the child: its
+// collider is checked as such.)
+std::span<const std::string_view> s6::machine_parts() const {
+    static constexpr std::array<std::string_view, 1> kParts{"belt2"};
+    return kParts;
 }
 
 }  // namespace kiln::game

@@ -54,6 +54,7 @@ public:
 
 private:
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
     // A drag controller and a fresh jelly wobble on `object`, whatever it carries
     // already, then its paused tweens resumed.
     void offer_afresh(std::string_view object) const;

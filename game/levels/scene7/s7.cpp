@@ -2,6 +2,8 @@
 // Every request names its completion step, which comes back to "Scene7".
 #include "game/levels/scene7/s7.h"
 
+#include <array>
+
 #include <string>
 
 #include "engine/engine.h"
@@ -354,5 +356,11 @@ void s7::hum(std::string_view belt, bool running) const {
 // --- Helpers ---------------------------------------------------------------------------------
 
 void s7::half(std::string_view object) const { tint(object, kHalf); }
+
+// The two belts.
+std::span<const std::string_view> s7::machine_parts() const {
+    static constexpr std::array<std::string_view, 2> kParts{"belt1", "belt2"};
+    return kParts;
+}
 
 }  // namespace kiln::game

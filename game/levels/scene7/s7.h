@@ -82,6 +82,7 @@ public:
 
 private:
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
 
     // A colour has been chosen: nothing on the board acts any more.
     bool chosen() const { return parnum != 0; }

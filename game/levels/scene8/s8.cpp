@@ -2,6 +2,8 @@
 // Every request that names a completion step sends it back to "Scene8".
 #include "game/levels/scene8/s8.h"
 
+#include <array>
+
 #include <string_view>
 
 #include "engine/engine.h"
@@ -257,6 +259,12 @@ void s8::sprite_reset() const {
     swap_sprite("object1", plain_sprite());
     swap_sprite("hint1", decorated_sprite());
     swap_sprite("deco1", plain_sprite());
+}
+
+// The machine's doors, and the two belts.
+std::span<const std::string_view> s8::machine_parts() const {
+    static constexpr std::array<std::string_view, 4> kParts{"front1", "front2", "belt1", "belt2"};
+    return kParts;
 }
 
 }  // namespace kiln::game

@@ -65,6 +65,7 @@ public:
 
 private:
     DragRules make_drag_rules() const override;
+    std::span<const std::string_view> machine_parts() const override;
 
     // "object"+parnum and "deco"+parnum.
     static std::string plain_sprite();
