@@ -143,9 +143,10 @@ void Engine::make_room_for_play() {
     starting_.reserve(to_start_.capacity());
     routines_.reserve(routines_.size() + kHeadroom);
     destroy_stack_.reserve(64);
-    std::size_t colliders = 0;
-    for (const auto& o : objects_) colliders += o->collider() ? 1 : 0;
-    colliders += kHeadroom;
+    with_behaviours_.reserve(with_behaviours_.size() + kHeadroom);
+    with_collider_.reserve(with_collider_.size() + kHeadroom);
+    with_animator_.reserve(with_animator_.size() + kHeadroom);
+    const std::size_t colliders = with_collider_.size() + kHeadroom;
     contact_boxes_.reserve(colliders);
     contact_order_.reserve(colliders);
     contact_open_.reserve(colliders);
@@ -184,6 +185,25 @@ void Engine::index_name(SceneObject& o) {
     auto& v = by_name_[o.name_];
     if (v.capacity() < 2) v.reserve(2);
     v.push_back(&o);
+}
+
+void Engine::note_part(PartList& list, SceneObject& o) {
+    auto at = std::upper_bound(list.begin(), list.end(), o.id(),
+                               [](ObjectId id, const SceneObject* x) { return id < x->id(); });
+    list.insert(at, &o);
+}
+
+void Engine::drop_part(PartList& list, SceneObject& o) {
+    auto at = std::lower_bound(list.begin(), list.end(), o.id(),
+                               [](const SceneObject* x, ObjectId id) { return x->id() < id; });
+    if (at != list.end() && *at == &o) list.erase(at);
+}
+
+std::size_t Engine::place_in(const PartList& list, const SceneObject& o, std::size_t was) {
+    if (was < list.size() && list[was] == &o) return was;
+    auto at = std::lower_bound(list.begin(), list.end(), o.id(),
+                               [](const SceneObject* x, ObjectId id) { return x->id() < id; });
+    return static_cast<std::size_t>(at - list.begin());
 }
 
 void Engine::unindex_name(SceneObject& o) {
@@ -246,6 +266,7 @@ void Engine::adopt(SceneObject& object, std::unique_ptr<Behaviour> b) {
     b->object_ = &object;
     b->id_ = next_behaviour_id_++;
     Behaviour& ref = *b;
+    if (object.behaviours_.empty()) note_part(with_behaviours_, object);
     object.behaviours_.push_back(std::move(b));
     behaviours_.push_back({ref.id_, &ref});  // ids only grow: the list stays sorted
     to_start_.push_back(ref.id_);
@@ -287,7 +308,7 @@ void Engine::flush_destroyed() {
                     routines_.end());
 
     std::erase_if(behaviours_, [](const BehaviourEntry& e) { return e.b->destroyed_; });
-    for (auto& o : objects_) {
+    for (SceneObject* o : with_behaviours_) {
         auto& bs = o->behaviours_;
         bs.erase(std::remove_if(bs.begin(), bs.end(), [](const auto& b) { return b->destroyed_; }), bs.end());
     }
@@ -311,6 +332,12 @@ void Engine::flush_destroyed() {
             by_id_.erase(o->id_);
             if (grab_object_ == o->id_) grab_object_ = 0;
         }
+    // An object leaves the part lists with its last behaviour, or when it goes.
+    std::erase_if(with_behaviours_, [](const SceneObject* o) { return o->destroyed || o->behaviours_.empty(); });
+    if (any) {
+        std::erase_if(with_collider_, [](const SceneObject* o) { return o->destroyed; });
+        std::erase_if(with_animator_, [](const SceneObject* o) { return o->destroyed; });
+    }
     if (any)
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](const auto& o) { return o->destroyed; }),
                        objects_.end());
@@ -659,9 +686,12 @@ void Engine::stop_animation(SceneObject& object) {
 }
 
 void Engine::run_animators() {
-    std::size_t n = objects_.size();
-    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
+    // In scene order, as run_updates walks its list.
+    const ObjectId newest = next_object_id_ - 1;
+    PartList& list = with_animator_;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SceneObject& o = *list[i];
+        if (o.id() > newest) break;
         SpriteAnimator* a = o.animator();
         if (!a || !a->playing || o.destroyed || !o.active_in_hierarchy()) continue;
         if (a->current < 0 || a->current >= static_cast<int>(a->clips.size())) continue;
@@ -674,6 +704,7 @@ void Engine::run_animators() {
             swap_sprite(o, clip.frames.back());
             a->playing = false;
             if (auto done = a->on_complete) done();
+            i = place_in(list, o, i);
             continue;
         }
         f = clip.loop ? f % count : std::max(0LL, f);
@@ -730,11 +761,17 @@ Vec2 Engine::world_to_screen(Vec3 world) const {
 
 namespace {
 
-// Whether the object or any of its parents is turned about z.
+// Whether the object or any of its parents is turned about z (a whole turn
+// counts as none). Most objects stand upright: their angle is not even wrapped.
 bool turned(const SceneObject& o) {
     for (const SceneObject* p = &o; p; p = p->parent())
-        if (p->local_rotation().z != 0) return true;
+        if (p->raw_rotation().z != 0 && wrap_degrees(p->raw_rotation().z) != 0) return true;
     return false;
+}
+
+// The upright world rectangle around a collider's box: its half extents.
+Vec3 bounds_of(const Engine::ColliderBox& b) {
+    return {std::fabs(b.ax.x) + std::fabs(b.ay.x), std::fabs(b.ax.y) + std::fabs(b.ay.y), b.half_z};
 }
 
 }  // namespace
@@ -742,16 +779,20 @@ bool turned(const SceneObject& o) {
 bool Engine::collider_box(const SceneObject& o, ColliderBox& box) const {
     const BoxCollider* c = o.collider();
     if (!c) return false;
-    box.center = o.to_world(c->center);
     const Vec3 s = mul(c->size, o.lossy_scale());
     box.half_z = std::fabs(s.z) / 2;
     box.upright = !turned(o);
     if (box.upright) {
+        box.center = o.to_world(c->center);
         box.ax = {std::fabs(s.x) / 2, 0, 0};
         box.ay = {0, std::fabs(s.y) / 2, 0};
     } else {
-        box.ax = o.to_world(c->center + Vec3{c->size.x / 2, 0, 0}) - box.center;
-        box.ay = o.to_world(c->center + Vec3{0, c->size.y / 2, 0}) - box.center;
+        // The centre and the ends of the two half axes, carried up together.
+        Vec3 p[] = {c->center, c->center + Vec3{c->size.x / 2, 0, 0}, c->center + Vec3{0, c->size.y / 2, 0}};
+        o.to_world(p, 3);
+        box.center = p[0];
+        box.ax = p[1] - box.center;
+        box.ay = p[2] - box.center;
         box.ax.z = box.ay.z = 0;
     }
     return true;
@@ -761,7 +802,7 @@ bool Engine::collider_bounds(const SceneObject& o, Vec3& center, Vec3& half) con
     ColliderBox b;
     if (!collider_box(o, b)) return false;
     center = b.center;
-    half = {std::fabs(b.ax.x) + std::fabs(b.ay.x), std::fabs(b.ax.y) + std::fabs(b.ay.y), b.half_z};
+    half = bounds_of(b);
     return true;
 }
 
@@ -818,8 +859,8 @@ std::optional<float> Engine::hit_distance(const Ray& r, const SceneObject& o) co
 std::vector<RayHit> Engine::raycast(Vec2 screen, const SceneObject* camera) const {
     const Ray r = ray(screen, camera);
     std::vector<RayHit> hits;
-    for (const auto& o : objects_)
-        if (auto d = hit_distance(r, *o)) hits.push_back({o.get(), *d});
+    for (SceneObject* o : with_collider_)
+        if (auto d = hit_distance(r, *o)) hits.push_back({o, *d});
     std::stable_sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
         int oa = a.object->sprite() ? a.object->sprite()->order : 0;
@@ -836,12 +877,12 @@ SceneObject* Engine::first_hit(Vec2 screen) const {
     SceneObject* best = nullptr;
     float best_distance = 0;
     int best_order = 0;
-    for (const auto& o : objects_) {
+    for (SceneObject* o : with_collider_) {
         auto d = hit_distance(r, *o);
         if (!d) continue;
         int order = o->sprite() ? o->sprite()->order : 0;
         if (!best || *d < best_distance || (*d == best_distance && order > best_order)) {
-            best = o.get();
+            best = o;
             best_distance = *d;
             best_order = order;
         }
@@ -855,8 +896,8 @@ std::optional<float> Engine::ray_hits(Vec2 screen, const SceneObject& object, co
 
 bool Engine::ray_hits_nearer(Vec2 screen, float distance, const SceneObject& except, const SceneObject* camera) const {
     const Ray r = ray(screen, camera);
-    for (const auto& o : objects_)
-        if (o.get() != &except)
+    for (const SceneObject* o : with_collider_)
+        if (o != &except)
             if (auto d = hit_distance(r, *o); d && *d < distance) return true;
     return false;
 }
@@ -957,9 +998,13 @@ void Engine::run_pointer() {
 }
 
 void Engine::run_updates() {
-    std::size_t n = objects_.size();
-    for (std::size_t i = 0; i < n && i < objects_.size(); ++i) {
-        SceneObject& o = *objects_[i];
+    // In scene order, over the objects with behaviours; objects made during
+    // the pass (the newest ids) wait for the next frame.
+    const ObjectId newest = next_object_id_ - 1;
+    PartList& list = with_behaviours_;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SceneObject& o = *list[i];
+        if (o.id() > newest) break;
         if (o.destroyed || !o.active_in_hierarchy()) continue;
         std::size_t m = o.behaviours_.size();
         for (std::size_t j = 0; j < m && j < o.behaviours_.size(); ++j) {
@@ -967,6 +1012,7 @@ void Engine::run_updates() {
             if (!b.enabled_ || !b.started_ || b.destroyed_) continue;
             guarded(b, "update", [&] { b.update(); });
         }
+        i = place_in(list, o, i);
     }
 }
 
@@ -976,12 +1022,13 @@ void Engine::run_contacts() {
     std::vector<ContactBox>& boxes = contact_boxes_;
     boxes.clear();
     bool any_trigger = false;
-    for (const auto& o : objects_) {
+    for (SceneObject* o : with_collider_) {
         const BoxCollider* c = o->collider();
         if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
-        ContactBox b{o.get(), {}, {}, {}, c->trigger};
+        ContactBox b{o, {}, {}, {}, c->trigger};
         collider_box(*o, b.shape);
-        collider_bounds(*o, b.c, b.h);
+        b.c = b.shape.center;
+        b.h = bounds_of(b.shape);
         boxes.push_back(b);
         any_trigger = any_trigger || c->trigger;
     }

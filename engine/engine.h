@@ -385,6 +385,15 @@ private:
     void resume(RoutineSlot& slot);
     void index_name(SceneObject& o);
     void unindex_name(SceneObject& o);
+    // The objects that carry a part, in scene order (by id), so that a pass
+    // that wants the part walks only them: most of a scene's objects are
+    // pictures with nothing to update, touch or animate.
+    using PartList = std::vector<SceneObject*>;
+    void note_part(PartList& list, SceneObject& o);
+    void drop_part(PartList& list, SceneObject& o);
+    // Where `o` stands in `list` now; a step run from a pass over the list may
+    // have added objects before it.
+    static std::size_t place_in(const PartList& list, const SceneObject& o, std::size_t was);
     friend class SceneObject;
 
     // TweenHost
@@ -436,6 +445,7 @@ private:
         Behaviour* b;
     };
     std::vector<BehaviourEntry> behaviours_;  // by id, sorted
+    PartList with_behaviours_, with_collider_, with_animator_;
     std::vector<SceneObject*> destroy_stack_;
     std::vector<std::uint64_t> to_start_, starting_;
     bool destroy_pending_ = false;

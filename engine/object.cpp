@@ -72,6 +72,7 @@ void SceneObject::set_parent(SceneObject* parent) {
     }
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    if (tween_count > 0) engine_->tweens().reparented(*this);
 }
 
 Vec3 SceneObject::local_rotation() const {
@@ -90,6 +91,23 @@ Vec3 SceneObject::to_world(Vec3 local) const {
     for (const SceneObject* o = this; o; o = o->parent_)
         p = rotate_z(mul(p, o->local_scale_), o->local_rotation_.z) + o->local_position_;
     return p;
+}
+
+void SceneObject::to_world(Vec3* points, std::size_t n) const {
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        const float deg = o->local_rotation_.z;
+        float c = 1, s = 0;
+        if (deg != 0) {
+            const float r = deg * kPi / 180.0f;
+            c = std::cos(r);
+            s = std::sin(r);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            Vec3 v = mul(points[i], o->local_scale_);
+            if (deg != 0) v = {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+            points[i] = v + o->local_position_;
+        }
+    }
 }
 
 Vec3 SceneObject::to_local(Vec3 world) const {
@@ -127,6 +145,7 @@ Sprite& SceneObject::add_sprite() {
 BoxCollider& SceneObject::add_collider() {
     if (!collider_) {
         collider_ = std::make_unique<BoxCollider>();
+        engine_->note_part(engine_->with_collider_, *this);
         if (sprite_) {
             collider_->size = {sprite_->size.x, sprite_->size.y, 0.2f};
             // The box covers the picture, which need not be centred on the pivot.
@@ -135,6 +154,12 @@ BoxCollider& SceneObject::add_collider() {
         }
     }
     return *collider_;
+}
+
+void SceneObject::remove_collider() {
+    if (!collider_) return;
+    collider_.reset();
+    engine_->drop_part(engine_->with_collider_, *this);
 }
 
 AudioSource& SceneObject::add_audio() {
@@ -146,7 +171,10 @@ ParticleSystem& SceneObject::add_particles() {
     return *particles_;
 }
 SpriteAnimator& SceneObject::add_animator() {
-    if (!animator_) animator_ = std::make_unique<SpriteAnimator>();
+    if (!animator_) {
+        animator_ = std::make_unique<SpriteAnimator>();
+        engine_->note_part(engine_->with_animator_, *this);
+    }
     return *animator_;
 }
 TextMesh& SceneObject::add_text() {

@@ -24,6 +24,25 @@ class Engine;
 using ObjectId = std::uint64_t;
 
 class SceneObject {
+    // What the frame's passes over every object read, at the front and
+    // together: a pass that looks for a part most objects lack (behaviours, a
+    // collider, an animator) reads one cache line of each, and the transform
+    // that tweens write and colliders follow lies right after it.
+    friend class Engine;
+    SceneObject* parent_ = nullptr;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    std::unique_ptr<BoxCollider> collider_;
+    std::unique_ptr<SpriteAnimator> animator_;
+    bool active_ = true;
+
+public:
+    bool destroyed = false;  // destruction requested; gone at the end of the frame
+
+private:
+    Vec3 local_position_{};
+    Vec3 local_scale_{1, 1, 1};
+    Vec3 local_rotation_{};
+
 public:
     SceneObject(Engine& engine, ObjectId id, std::string name);
     ~SceneObject();
@@ -57,6 +76,8 @@ public:
     // Euler degrees, reported within [0, 360); any value may be set.
     Vec3 local_rotation() const;
     void set_local_rotation(Vec3 euler) { local_rotation_ = euler; }
+    // The local Euler degrees as they were set, not brought into [0, 360).
+    Vec3 raw_rotation() const { return local_rotation_; }
     Vec3 position() const;  // world
     void set_position(Vec3 world);
     Vec3 rotation() const;  // world Euler degrees, reported within [0, 360)
@@ -64,6 +85,8 @@ public:
     Vec3 lossy_scale() const;
     // Maps a point from this object's local space to world space and back.
     Vec3 to_world(Vec3 local) const;
+    // Maps n points at once, each as `to_world` maps it, turning once per parent.
+    void to_world(Vec3* points, std::size_t n) const;
     Vec3 to_local(Vec3 world) const;
 
     // Components: null when absent.
@@ -87,7 +110,7 @@ public:
     Sprite& add_sprite();
     // A collider added without a size covers the sprite (or a unit square).
     BoxCollider& add_collider();
-    void remove_collider() { collider_.reset(); }
+    void remove_collider();
     AudioSource& add_audio();
     ParticleSystem& add_particles();
     SpriteAnimator& add_animator();
@@ -104,15 +127,26 @@ public:
     template <class T>
     bool has() const { return get<T>() != nullptr; }
 
+    // Tells the memory that the front of the object (its parts and transform,
+    // see the top of the class) is about to be read and written: a hint for
+    // loops over many objects, which ask a few objects ahead.
+    // The front spans at most three cache lines; its first, middle and last
+    // bytes lie in every one of them.
+    void prefetch_front() const {
+        const char* first = reinterpret_cast<const char*>(this);
+        const char* last = reinterpret_cast<const char*>(&local_rotation_ + 1) - 1;
+        __builtin_prefetch(first, 1);
+        __builtin_prefetch(first + (last - first) / 2, 1);
+        __builtin_prefetch(last, 1);
+    }
+
     // Engine bookkeeping
     int tween_count = 0;            // live tweens on this object, kept by the tween service
     std::uint64_t running_tween[4] = {0, 0, 0, 0};  // begun tween per kind, 0 when none
     bool keep_across_loads = false;
-    bool destroyed = false;         // destruction requested; gone at the end of the frame
     std::uint64_t scene_order = 0;  // creation order, for stable draw ties
 
 private:
-    friend class Engine;
     // Enable (or disable) work of this subtree's live behaviours.
     void notify_liveness(bool now);
 
@@ -120,22 +154,14 @@ private:
     ObjectId id_;
     std::string name_;
     std::string tag_ = "Untagged";
-    bool active_ = true;
-    SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
-    Vec3 local_position_{};
-    Vec3 local_scale_{1, 1, 1};
-    Vec3 local_rotation_{};
 
     std::unique_ptr<Sprite> sprite_;
-    std::unique_ptr<BoxCollider> collider_;
     std::unique_ptr<AudioSource> audio_;
     std::unique_ptr<ParticleSystem> particles_;
-    std::unique_ptr<SpriteAnimator> animator_;
     std::unique_ptr<TextMesh> text_;
     std::unique_ptr<FilledImage> filled_;
     std::unique_ptr<Camera> camera_;
-    std::vector<std::unique_ptr<Behaviour>> behaviours_;
 };
 
 }  // namespace kiln

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/ease.h"
 #include "engine/engine.h"
@@ -51,19 +52,14 @@ float nearest_turn(float start, float target) {
     return target;
 }
 
-// Many tweens' objects no longer fit the caches, and the loop waits on each
-// object's parent (is world space its local space?) before it can write. So
-// it asks a few tweens ahead for the bytes where a scene object keeps its
-// parent and local transform (after its engine, id, name, tag and active
-// flag). Only a hint: were the layout to move, the cost is two idle prefetches.
+// Many tweens' objects no longer fit the caches. The loop knows without a
+// look at the object whether it is a root (world space is its local space),
+// so a write to a root only stores; for the others it asks a few tweens ahead
+// for the front of the object, where its parent and its transform lie.
 constexpr std::size_t kAhead = 8;
-constexpr std::size_t kTransformFrom = 144, kTransformTo = 188;
 
 inline void prefetch_transform(const SceneObject* o) {
-    if (!o) return;  // forgotten
-    const char* p = reinterpret_cast<const char*>(o);
-    __builtin_prefetch(p + kTransformFrom, 1);
-    __builtin_prefetch(p + kTransformTo, 1);
+    if (o) o->prefetch_front();  // null once forgotten
 }
 
 bool finite_or_zero(float& v) {
@@ -154,6 +150,15 @@ void TweenService::forget(SceneObject& object) {
     // Removed at the end of the next phase; nothing reaches a dead record.
 }
 
+void TweenService::reparented(SceneObject& object) {
+    if (object.tween_count == 0) return;
+    for (Tween& t : tweens_)
+        if (!(t.flags & Dead) && t.object == &object) {
+            if (object.parent()) t.flags &= static_cast<std::uint8_t>(~Root);
+            else t.flags |= Root;
+        }
+}
+
 void TweenService::clear() {
     for (std::size_t i = 0; i < tweens_.size(); ++i) {
         if (tweens_[i].flags & Dead) continue;
@@ -227,7 +232,7 @@ void TweenService::update(double dt) {
 
     // Then the running ones advance, in request order.
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) prefetch_transform(tweens_[i + kAhead].object);
+        if (i + kAhead < n && !(tweens_[i + kAhead].flags & Root)) prefetch_transform(tweens_[i + kAhead].object);
         Tween& t = tweens_[i];
         if (t.flags & kIdle) continue;
         if (t.flags & Counted)
@@ -244,9 +249,8 @@ void TweenService::update(double dt) {
             continue;
         }
         const float e = ease_inline(t.ease, static_cast<float>(p));
-        const bool back = t.flags & Reversed;
-        const Vec3& a = back ? t.to : t.from;
-        const Vec3& b = back ? t.from : t.to;
+        const Vec3& a = t.from;
+        const Vec3& b = t.to;
         write(t, {a.x + (b.x - a.x) * e, a.y + (b.y - a.y) * e, a.z + (b.z - a.z) * e});
     }
     updating_ = false;
@@ -276,6 +280,8 @@ bool TweenService::begin(std::size_t i) {
     const Asked& r = is.asked;
     o.running_tween[t.kind] = seqs_[i];
     is.begun = true;
+    if (o.parent()) t.flags &= static_cast<std::uint8_t>(~Root);
+    else t.flags |= Root;
 
     t.from = read(t);
     if (t.kind == Shake) {
@@ -321,9 +327,9 @@ void TweenService::end_cycle(std::size_t i) {
     const double leftover = std::max(0.0, t.elapsed - t.duration);
     // A shake settles at its start, a punch comes home; the rest reach their far end.
     const bool home = t.kind == Shake || t.ease == Punch;
-    const bool back = t.flags & Reversed;
-    const Vec3 far = back ? t.from : t.to;
-    const Vec3 near = back ? t.to : t.from;
+    // A pingPong running back has its ends swapped: `to` is always the far one.
+    const Vec3 far = t.to;
+    const Vec3 near = t.from;
     SceneObject& o = *t.object;
     switch (t.loop) {
     case LoopNone:
@@ -339,7 +345,7 @@ void TweenService::end_cycle(std::size_t i) {
         break;
     case PingPong:
         write(t, home ? near : far);
-        if (!home) t.flags ^= Reversed;
+        if (!home) std::swap(t.from, t.to);
         break;
     }
     if (t.loop != LoopNone) {
@@ -386,7 +392,7 @@ Vec3 TweenService::read(const Tween& t) const {
 [[gnu::always_inline]] inline void TweenService::write(Tween& t, Vec3 v) {
     SceneObject& o = *t.object;
     // Without a parent, world and local space are one: the value is stored as it is.
-    const bool direct = (t.flags & LocalSpace) || o.parent() == nullptr;
+    const bool direct = t.flags & (LocalSpace | Root);
     switch (t.kind) {
     case Move:
         if (direct)

@@ -145,6 +145,8 @@ public:
     void resume(SceneObject& object);  // continues the paused ones
     // The object is going: its tweens vanish without events.
     void forget(SceneObject& object);
+    // The object's parent changed (SceneObject::set_parent tells).
+    void reparented(SceneObject& object);
     void clear();
 
     // The frame's tween phase.
@@ -168,9 +170,9 @@ private:
         Dead = 1,       // finished, stopped, replaced or forgotten; removed at the end of the phase
         Paused = 2,
         Waiting = 4,    // inside a delay
-        Reversed = 8,   // pingPong running back
         Counted = 16,   // this phase's time already went in when its wait ended
         LocalSpace = 32,  // move and rotate in the parent's space
+        Root = 64,        // the object has no parent: world space is its local space
     };
     static constexpr std::uint8_t kIdle = Dead | Paused | Waiting;
 
@@ -179,7 +181,7 @@ private:
         SceneObject* object = nullptr;  // null once forgotten
         double elapsed = 0;             // seconds into the current cycle
         float duration = 0;
-        Vec3 from{}, to{};              // shake: `to` holds the magnitudes
+        Vec3 from{}, to{};              // this cycle's ends (swapped as a pingPong turns); shake: `to` holds the magnitudes
         TweenKind kind = Move;
         EaseCurve ease = EaseOutExpo;
         LoopMode loop = LoopNone;

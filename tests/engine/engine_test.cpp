@@ -362,6 +362,57 @@ TEST_F(EngineTest, InactiveObjectsNeitherStartNorUpdateUntilActivated) {
     EXPECT_EQ(journal(), (std::vector<std::string>{"c.start", "c.update"}));
 }
 
+// In its first update it gives the object named "first" its first behaviour:
+// the pass over the objects with behaviours then holds one more, ahead of it.
+class Giver : public Behaviour {
+    KILN_BEHAVIOUR(Giver)
+public:
+    void update() override {
+        journal().push_back(object().name() + ".update");
+        if (!given) engine().attach<Recorder>(find("first"));
+        given = true;
+    }
+    bool given = false;
+};
+
+const BehaviourClass& Giver::klass() {
+    static const BehaviourClass c = BehaviourClass::of<Giver>("Giver", {});
+    return c;
+}
+
+TEST_F(EngineTest, EveryObjectUpdatesOnceWhenAnUpdateGivesAnEarlierObjectBehaviours) {
+    e.create("first");
+    auto& giver = e.create("giver");
+    e.attach<Giver>(giver);
+    auto& last = e.create("last");
+    e.attach<Recorder>(last).log_updates = true;
+    e.frame(kDt);  // the giver's first update
+    EXPECT_EQ(journal(), (std::vector<std::string>{"last.start", "giver.update", "last.update"}));
+    journal().clear();
+    e.frame(kDt);  // and the new behaviour starts on the next frame
+    EXPECT_EQ(journal(), (std::vector<std::string>{"first.start", "giver.update", "last.update"}));
+}
+
+TEST_F(EngineTest, HitTestsSeeCollidersAddedRemovedAndGoneWhilePlaying) {
+    const Vec2 middle{kScreenWidth / 2, kScreenHeight / 2};  // the world's origin
+    auto& under = e.create("under");
+    under.set_local_position({0, 0, 1});
+    under.add_collider();
+    auto& top = e.create("top");
+    EXPECT_EQ(e.first_hit(middle), &under);
+    top.add_collider();
+    EXPECT_EQ(e.first_hit(middle), &top) << "a collider added in play is hit, nearest first";
+    EXPECT_TRUE(e.ray_hits_nearer(middle, 11, under));
+    top.remove_collider();
+    EXPECT_EQ(e.first_hit(middle), &under);
+    EXPECT_EQ(e.raycast(middle).size(), 1u);
+    top.add_collider();
+    e.destroy(top);
+    e.frame(kDt);
+    EXPECT_EQ(e.first_hit(middle), &under) << "a destroyed object is gone from the hit tests";
+    EXPECT_EQ(e.raycast(middle).size(), 1u);
+}
+
 // Loads a scene by building one object named after it, with a Recorder.
 class SceneFlow : public EngineTest {
 protected:
@@ -510,6 +561,22 @@ TEST(Transform, WorldAndLocalAgreeUnderATurnedScaledParent) {
     EXPECT_NEAR(c.local_position().x, 0, 1e-5);
     EXPECT_NEAR(c.local_position().y, -1, 1e-5);
     EXPECT_EQ(c.rotation().z, 90);
+}
+
+TEST(Transform, PointsCarriedTogetherLandWhereEachWouldAlone) {
+    Engine e;
+    auto& p = e.create("p");
+    p.set_local_position({1, 2, 0});
+    p.set_local_scale({2, 1.5f, 1});
+    p.set_local_rotation({0, 0, 33});
+    auto& c = e.create("c", &p);
+    c.set_local_position({0.25f, -3, 0});
+    c.set_local_rotation({0, 0, -71.5f});
+    c.set_local_scale({0.5f, 3, 1});
+    Vec3 points[] = {{0, 0, 0}, {0.7f, 0, 0}, {0, -1.3f, 2}};
+    const Vec3 alone[] = {c.to_world(points[0]), c.to_world(points[1]), c.to_world(points[2])};
+    c.to_world(points, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(points[i] == alone[i]) << i << ": bit for bit";
 }
 
 TEST(Transform, RotationIsReportedWithin0To360) {

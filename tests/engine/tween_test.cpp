@@ -235,6 +235,23 @@ TEST_F(TweenTest, LocalAndWorldMovesUnderAParent) {
     expect_vec(other.local_position(), {-4.5f, 0, 0});
 }
 
+TEST_F(TweenTest, AWorldMoveKeepsToTheWorldWhenItsObjectGainsOrLosesAParent) {
+    SceneObject& parent = e.create("parent");
+    parent.set_local_position({10, 0, 0});
+    parent.set_local_scale({2, 2, 1});
+    SceneObject& child = e.create("child", &parent);
+    tween({.x = 4.f, .time = 1, .ease = Linear});
+    e.tween(child, {.x = 6.f, .time = 1, .ease = Linear}, nullptr);
+    frames(30);
+    o.set_parent(&parent);
+    child.set_parent(nullptr);
+    frames(31);
+    expect_vec(o.position(), {4, 0, 0});
+    expect_vec(o.local_position(), {-3, 0, 0});
+    expect_vec(child.position(), {6, 0, 0});
+    expect_vec(child.local_position(), {6, 0, 0});
+}
+
 TEST_F(TweenTest, SpringEndsExactlyOnTargetAfterOvershooting) {
     o.set_local_scale({1, 1, 1});
     tween({.kind = Scale, .x = 2.f, .y = 3.f, .time = 1.f, .ease = Spring, .then = "done"});
