@@ -29,6 +29,7 @@ const char* usage_text() {
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
            "  --allocations         headless, in the kiln_allocs build: report heap allocations in each scene's\n"
            "                        steady frames (after its first second); exit 7 when one allocated\n"
+           "  --frame-time          headless: report the frames played and the engine's wall time in them\n"
            "  --rules               headless: check the game's play rules every frame; a breach is an error line\n"
            "  --fps N               fixed steps per game second (headless and scripts: default 60;\n"
            "                        played in the window: one step per display frame)\n"
@@ -96,6 +97,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.demo = true;
         } else if (opt == "--allocations") {
             out.allocations = true;
+        } else if (opt == "--frame-time") {
+            out.frame_time = true;
         } else if (opt == "--watch") {
             out.watch = true;
         } else if (opt == "--rules") {
@@ -196,6 +199,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
     }
     if (out.repeat > 1 && !(out.demo && out.headless)) {
         error = "option --repeat: only with --headless --demo";
+        return false;
+    }
+    if (out.frame_time && !out.headless) {
+        error = "option --frame-time: only with --headless";
         return false;
     }
     if (out.allocations && !out.headless) {

@@ -34,6 +34,7 @@ struct Options {
     bool rules = false;                 // headless: the game's play rules are checked every frame
     long long repeat = 1;               // headless demo: replays in one process
     long long monkey = 0;               // headless: play this many random events instead of a script
+    bool frame_time = false;            // headless: report the engine's time per frame
     bool allocations = false;           // headless: count heap allocations in each scene's steady frames
     bool watch = false;                 // reload the scene on screen when its file or a sprite is saved
     bool help = false;                  // print the usage and stop

@@ -1,5 +1,6 @@
 #include "platform/headless/run.h"
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -47,6 +48,7 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         allocations.emplace(play::allocation_count());
         player.watch_allocations(&*allocations);
     }
+    player.time_frames(options.frame_time);
     play::RunResult result;
     if (!run.load_start(error)) {
         result = {play::kExitSceneFailed, error};
@@ -70,9 +72,18 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
         if (!run.start_watch(options, true, error)) return runner::fail(play::kExitUsage, error);
         result = run.live->run(player, device, script, options.seconds);
     } else {
+        // A script's `dump` lines cost a snapshot of every object; only a dump keeps them.
+        player.take_dumps(!options.dump.empty());
         result = player.run(script, after);
     }
 
+    if (options.frame_time) {
+        char line[128];
+        std::snprintf(line, sizeof line, "frame time: %lld frames, %.1f us in all, %.3f us a frame",
+                      player.frames_timed(), player.frame_seconds() * 1e6,
+                      player.frames_timed() ? player.frame_seconds() * 1e6 / static_cast<double>(player.frames_timed()) : 0.0);
+        (options.trace == "-" || options.dump == "-" ? std::cerr : std::cout) << line << "\n";
+    }
     if (allocations) {
         player.watch_allocations(nullptr);
         allocations->report(options.trace == "-" || options.dump == "-" ? std::cerr : std::cout);

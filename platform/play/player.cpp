@@ -1,6 +1,7 @@
 #include "platform/play/player.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <sstream>
 
@@ -30,7 +31,14 @@ void Player::add_snapshot(std::string_view label) { snapshots_.push_back(snapsho
 Player::Flow Player::one_frame() {
     if (ended_ || interrupted_) return Flow::Stop;
     if (allocations_) allocations_->before_frame(engine_);
-    engine_.frame(dt_);
+    if (time_frames_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        engine_.frame(dt_);
+        frame_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++frames_timed_;
+    } else {
+        engine_.frame(dt_);
+    }
     if (allocations_) allocations_->after_frame(engine_);
     if (input_.phase == TouchPhase::Ended) input_.finger_down = false;
     input_.phase = TouchPhase::Stationary;

@@ -105,6 +105,12 @@ public:
     void take_dumps(bool on) { take_dumps_ = on; }
     // Counts the heap allocations of every frame played from now on (null: none).
     void watch_allocations(AllocationWatch* watch) { allocations_ = watch; }
+    // Times every frame played from now on (the engine's frame alone, on the
+    // wall clock), for benchmarks that want a frame's cost without the
+    // process's start and the scene's load.
+    void time_frames(bool on) { time_frames_ = on; }
+    long long frames_timed() const { return frames_timed_; }
+    double frame_seconds() const { return frame_seconds_; }
 
 private:
     enum class Flow { Go, Stop };
@@ -130,6 +136,9 @@ private:
     bool take_dumps_ = true;
     int current_line_ = 0;  // the script line being played, for messages
     AllocationWatch* allocations_ = nullptr;
+    bool time_frames_ = false;
+    long long frames_timed_ = 0;
+    double frame_seconds_ = 0;
 };
 
 }  // namespace kiln::play

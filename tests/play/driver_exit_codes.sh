@@ -78,6 +78,15 @@ printf 'until step never 0.1\n' >"$tmp/s.play"
 "$kiln" --headless --scene-file "$scene" --script "$tmp/s.play" --dump "$tmp/d.json" 2>/dev/null
 python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert d[-1]["label"] == "end", d' "$tmp/d.json" || fail=1
 
+# --frame-time counts the frames played (six for 0.1 s at 60 a second) and
+# their time; a script's dump lines are snapshots only when a dump is written.
+printf 'wait 0.05\ndump middle\nwait 0.05\n' >"$tmp/s.play"
+out=$("$kiln" --headless --scene-file "$scene" --script "$tmp/s.play" --frame-time --dump "$tmp/d.json" 2>&1)
+[[ $out =~ ^"frame time: 6 frames, "[0-9.]+" us in all, "[0-9.]+" us a frame"$ ]] || { echo "FAIL: --frame-time: $out" >&2; fail=1; }
+python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); assert [s["label"] for s in d] == ["middle", "end"], d' "$tmp/d.json" || fail=1
+"$kiln" --scene-file "$scene" --frame-time 2>"$tmp/err"
+[[ $? == 2 ]] && grep -q 'option --frame-time: only with --headless' "$tmp/err" || { echo "FAIL: --frame-time in the window" >&2; fail=1; }
+
 # --help prints the usage and succeeds.
 "$kiln" --help | grep -q -- '--headless' || { echo "FAIL: --help" >&2; fail=1; }
 "$kiln" --help | grep -q -- '--scene-file' || { echo "FAIL: --help lacks --scene-file" >&2; fail=1; }
