@@ -1017,24 +1017,31 @@ void Engine::run_updates() {
 }
 
 void Engine::run_contacts() {
-    // Every live collider's bounds, once, in scene order. The lists of this
-    // pass are kept from frame to frame, so that a frame allocates nothing.
-    std::vector<ContactBox>& boxes = contact_boxes_;
-    boxes.clear();
+    // A contact needs a live trigger: without one there is nothing to sweep,
+    // and no collider's box is made.
     bool any_trigger = false;
-    for (SceneObject* o : with_collider_) {
+    for (const SceneObject* o : with_collider_) {
         const BoxCollider* c = o->collider();
-        if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
-        ContactBox b{o, {}, {}, {}, c->trigger};
-        collider_box(*o, b.shape);
-        b.c = b.shape.center;
-        b.h = bounds_of(b.shape);
-        boxes.push_back(b);
-        any_trigger = any_trigger || c->trigger;
+        if (c && c->trigger && c->enabled && !o->destroyed && o->active_in_hierarchy()) {
+            any_trigger = true;
+            break;
+        }
     }
     if (!any_trigger) {
         contacts_.clear();
         return;
+    }
+    // Every live collider's bounds, once, in scene order. The lists of this
+    // pass are kept from frame to frame, so that a frame allocates nothing.
+    std::vector<ContactBox>& boxes = contact_boxes_;
+    boxes.clear();
+    for (SceneObject* o : with_collider_) {
+        const BoxCollider* c = o->collider();
+        if (!c || !c->enabled || o->destroyed || !o->active_in_hierarchy()) continue;
+        ContactBox& b = boxes.emplace_back(ContactBox{o, {}, {}, {}, c->trigger});
+        collider_box(*o, b.shape);
+        b.c = b.shape.center;
+        b.h = bounds_of(b.shape);
     }
     // Sweep along x: only boxes whose spans come near each other are tested,
     // so the cost grows with the colliders and their overlaps, not their
