@@ -13,7 +13,7 @@ constexpr Rgba kInk{43, 35, 64, 255};
 
 class Shapes {
 public:
-    std::vector<AdShape> out;
+    std::vector<AdShape>& out;
     bool clipped = false;
     ScreenRect clip{};
 
@@ -44,7 +44,14 @@ public:
 }  // namespace
 
 std::vector<AdShape> ad_shapes(const TestAdNetwork& net) {
-    Shapes s;
+    std::vector<AdShape> out;
+    ad_shapes(net, out);
+    return out;
+}
+
+void ad_shapes(const TestAdNetwork& net, std::vector<AdShape>& out) {
+    out.clear();
+    Shapes s{out};
     for (const auto& b : net.banners()) {
         if (!b.drawn()) continue;
         ScreenRect f = banner_rect(b.size, b.position);
@@ -75,7 +82,6 @@ std::vector<AdShape> ad_shapes(const TestAdNetwork& net) {
         s.thick_line(c.x + c.w - 20, c.y + 20, c.x + 20, c.y + c.h - 20, 9, kInk);
         s.label(16, 16, 64);
     }
-    return std::move(s.out);
 }
 
 bool ad_takes_press(TestAdNetwork& net, Vec2 p, bool down) {

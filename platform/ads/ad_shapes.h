@@ -31,6 +31,8 @@ inline constexpr float kLabelHeight = 0.8f;
 
 // What the network shows now, back to front.
 std::vector<AdShape> ad_shapes(const TestAdNetwork& network);
+// The same into `out`, whose room is kept from frame to frame.
+void ad_shapes(const TestAdNetwork& network, std::vector<AdShape>& out);
 
 // A press at `p` (logical pixels): true when the ad takes it (a full-screen
 // ad is up; a press on its close button closes it).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kiln::screen {
 
@@ -42,9 +43,20 @@ bool plain_name(const std::string& s) {
 
 std::vector<DrawItem> draw_list(const Engine& e) {
     std::vector<DrawItem> items;
-    for (const SceneObject* o : e.hierarchy()) {
-        if (o->destroyed || !o->active_in_hierarchy()) continue;
-        float z = o->position().z;
+    draw_list(e, items);
+    return items;
+}
+
+void draw_list(const Engine& e, std::vector<DrawItem>& items) {
+    items.clear();
+    // The sort below leaves no ties, so the objects may come in any order:
+    // in creation order, without building the hierarchy's list.
+    e.for_each_object([&](const SceneObject& object) {
+        const SceneObject* o = &object;
+        if (o->destroyed || !o->active_in_hierarchy()) return;
+        // A depth that is not a number sorts as the farthest (such an object
+        // is placed nowhere and draws nothing), so that the order stays total.
+        float z = std::isnan(o->position().z) ? std::numeric_limits<float>::infinity() : o->position().z;
         if (o->filled_image())
             items.push_back({o->filled_image()->order, z, o->scene_order, DrawKind::Filled, o});
         else if (o->sprite())
@@ -52,14 +64,15 @@ std::vector<DrawItem> draw_list(const Engine& e) {
         if (o->text()) items.push_back({o->text()->order, z, o->scene_order, DrawKind::Text, o});
         if (o->particles() && o->particles()->playing)
             items.push_back({o->particles()->order, z, o->scene_order, DrawKind::Particles, o});
-    }
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    });
+    // Scene order is each object's own, so no two items tie: a plain sort
+    // (which, unlike a stable one, needs no buffer) gives the one order.
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.z != b.z) return a.z > b.z;
         if (a.scene_order != b.scene_order) return a.scene_order < b.scene_order;
         return a.kind < b.kind;
     });
-    return items;
 }
 
 float units_to_px(const Engine& e) {

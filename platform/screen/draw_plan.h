@@ -39,6 +39,9 @@ struct DrawItem {
 
 // Every part of every live object to draw, back to front.
 std::vector<DrawItem> draw_list(const Engine& e);
+// The same into `items`, whose room is kept from frame to frame: a backend
+// that keeps the list allocates nothing once it has held its largest scene.
+void draw_list(const Engine& e, std::vector<DrawItem>& items);
 
 // Logical pixels per world unit for the scene's camera.
 float units_to_px(const Engine& e);
