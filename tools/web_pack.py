@@ -4,12 +4,14 @@
   web_pack.py parts STAGE OUT
       Packs the page's file system (STAGE: assets/ and built/) into parts that
       the page fetches one by one: "shell" first (the start scene, the loading
-      screen, the first level - the lowest-numbered SceneN - every shared
-      sprite and sound, the manifests), then "voices" (the voice lines of the
-      other languages, built/sounds/<language>/), then one part per later
-      level SceneN (its scene file, its sprite collection sceneN, its own
-      sounds sceneN-*). Writes OUT/kiln-<part>.data and OUT/kiln-parts.js, the
-      index the page reads: where each file sits in its part, and which
+      screen, every shared sprite and sound, the manifests: what the first
+      frame and the menu need), then the first level (the lowest-numbered
+      SceneN), "voices" (the voice lines of the other languages,
+      built/sounds/<language>/), then the later levels in their order. A
+      level's part holds its scene file, its sprite collection sceneN (less
+      the sprites that other scenes show too, which are the shell's) and its
+      own sounds sceneN-*. Writes OUT/kiln-<part>.data and OUT/kiln-parts.js,
+      the index the page reads: where each file sits in its part, and which
       scenes a part brings.
   web_pack.py icons SVG OUT
       The installed page's icons from the game's own art: icon-192.png and
@@ -41,19 +43,53 @@ def fail(why):
     sys.exit(f"web_pack: {why}")
 
 
-def part_of(rel, first):
-    """The part a staged file belongs to: a later level's, the voices', or the shell."""
+def sprites_named(stage):
+    """Every sprite each scene file names, {scene: {(collection, name)}}: its
+    objects' sprites and their animations' frames."""
+    named = {}
+    folder = os.path.join(stage, "assets", "scenes")
+    for f in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if not f.endswith(".json"):
+            continue
+        try:
+            with open(os.path.join(folder, f)) as fh:
+                scene = json.load(fh)
+        except (OSError, ValueError) as e:
+            fail(f"assets/scenes/{f}: cannot be read as JSON ({e})")
+        out = named.setdefault(f[:-5], set())
+
+        def walk(x):
+            if isinstance(x, dict):
+                sprite = x.get("sprite")
+                if isinstance(sprite, dict) and isinstance(sprite.get("collection"), str):
+                    c = sprite["collection"]
+                    out.add((c, sprite.get("name")))
+                    for clip in (x.get("animator") or {}).get("clips", []) if isinstance(x.get("animator"), dict) else []:
+                        for frame in clip.get("frames", []) if isinstance(clip, dict) else []:
+                            out.add((c, frame))
+                for v in x.values():
+                    walk(v)
+            elif isinstance(x, list):
+                for v in x:
+                    walk(v)
+        walk(scene)
+    return named
+
+
+def part_of(rel, shared):
+    """The part a staged file belongs to: a level's, the voices', or the shell.
+    A level's sprite that another scene shows too (`shared`) is the shell's."""
     if re.fullmatch(r"built/sounds/[a-z][a-z]/[^/]*", rel):
         return "voices"
     m = re.fullmatch(r"assets/scenes/(Scene\d+)\.json", rel)
     if m:
-        return m.group(1) if m.group(1) != first else "shell"
-    m = re.fullmatch(r"built/sprites/(scene\d+)/.*", rel)
+        return m.group(1)
+    m = re.fullmatch(r"built/sprites/(scene\d+)/([^/]*)\.png", rel)
     if m:
-        return m.group(1).capitalize() if m.group(1).capitalize() != first else "shell"
-    m = re.fullmatch(r"built/sounds/(scene\d+)-[^/]*", rel)
+        return "shell" if (m.group(1), m.group(2)) in shared else m.group(1).capitalize()
+    m = re.fullmatch(r"built/(?:sprites/(scene\d+)/.*|sounds/(scene\d+)-[^/]*)", rel)
     if m:
-        return m.group(1).capitalize() if m.group(1).capitalize() != first else "shell"
+        return (m.group(1) or m.group(2)).capitalize()
     return "shell"
 
 
@@ -63,17 +99,18 @@ def parts(stage, out):
         for n in names:
             files.append(os.path.relpath(os.path.join(root, n), stage).replace(os.sep, "/"))
     files.sort()
-    levels = sorted((int(m.group(1)) for m in (re.fullmatch(r"assets/scenes/Scene(\d+)\.json", f) for f in files)
-                     if m), key=int)
-    if not levels:
+    if not any(re.fullmatch(r"assets/scenes/Scene\d+\.json", f) for f in files):
         fail(f"no level scene (assets/scenes/SceneN.json) in {stage}")
-    first = f"Scene{levels[0]}"
+    # A level's sprites that another scene names (a button all levels share)
+    # must be there whichever scene starts first.
+    shared = {(c, n) for scene, refs in sprites_named(stage).items() for c, n in refs
+              if re.fullmatch(r"scene\d+", c) and c != scene.lower()}
     groups = {}
     for rel in files:
-        groups.setdefault(part_of(rel, first), []).append(rel)
-    # The shell first, the voices, then the levels in their order.
-    order = ["shell"] + (["voices"] if "voices" in groups else []) + \
-        sorted((p for p in groups if p not in ("shell", "voices")), key=lambda p: int(p[5:]))
+        groups.setdefault(part_of(rel, shared), []).append(rel)
+    # The shell first, then the first level, the voices, and the later levels in their order.
+    levels = sorted((p for p in groups if p not in ("shell", "voices")), key=lambda p: int(p[5:]))
+    order = ["shell"] + levels[:1] + (["voices"] if "voices" in groups else []) + levels[1:]
     index = []
     for name in order:
         data_name = f"kiln-{name.lower()}.data"
@@ -88,7 +125,7 @@ def parts(stage, out):
         scenes = sorted({os.path.basename(e[0])[:-5] for e in entries if e[0].startswith("/assets/scenes/")})
         index.append({"name": name, "file": data_name, "bytes": offset, "scenes": scenes, "files": entries})
     with open(os.path.join(out, "kiln-parts.js"), "w") as f:
-        f.write("// The page's files in parts (tools/web_pack.py): the shell first, then each later level.\n")
+        f.write("// The page's files in parts (tools/web_pack.py): the shell first, then each level.\n")
         f.write("var kilnParts = " + json.dumps(index, separators=(",", ":")) + ";\n")
     for p in index:
         print(f"web: part {p['name']}: {len(p['files'])} files, {p['bytes'] // 1024} KiB")
@@ -176,7 +213,7 @@ def finish(out):
     sent = sum(min(os.path.getsize(os.path.join(out, n) + s) for s in ("", ".br", ".gz")
                    if os.path.isfile(os.path.join(out, n) + s)) for n in first)
     print(f"web: a first visit downloads {sent // 1024} KiB before the menu ({raw // 1024} KiB uncompressed); "
-          f"the later levels {sum(p['bytes'] for p in index[1:]) // 1024} KiB while it plays")
+          f"the levels and the voices {sum(p['bytes'] for p in index[1:]) // 1024} KiB while it plays")
 
 
 def main(argv):
