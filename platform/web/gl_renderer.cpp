@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -19,6 +20,8 @@ namespace kiln::web {
 namespace {
 
 using screen::channel;
+
+constexpr int kPartComing = 3;  // kiln_picture_ask: the picture's part has not come yet
 
 // Canvas colour behind everything a scene draws (as the window's).
 constexpr float kCanvas[3] = {255 / 255.0f, 244 / 255.0f, 220 / 255.0f};
@@ -59,6 +62,28 @@ GLuint compile(GLenum kind, const char* text, std::string& error) {
     }
     return s;
 }
+
+// Pictures the browser decodes (page.js): 1 decoded, 0 on its way (asked for
+// now if it was not), 2 not offered (the renderer decodes the file itself),
+// 3 its part of the page's files has not come yet.
+EM_JS(int, kiln_picture_ask, (const char* path), {
+    return Module.kilnPictureAsk ? Module.kilnPictureAsk(UTF8ToString(path)) : 2;
+});
+// The browser's picture into the bound texture; 0 when it has none (yet), -1
+// when the picture's part has not come.
+EM_JS(int, kiln_picture_upload, (const char* path, int* w, int* h), {
+    var b = Module.kilnPictureTake ? Module.kilnPictureTake(UTF8ToString(path)) : null;
+    if (b === 3) return -1;
+    if (!b) return 0;
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
+    HEAP32[w >> 2] = b.width;
+    HEAP32[h >> 2] = b.height;
+    b.close();
+    return 1;
+});
+EM_JS(void, kiln_pictures_forget, (), {
+    if (Module.kilnPicturesForget) Module.kilnPicturesForget();
+});
 
 // The text in the game's font, white on clear, drawn by the page's 2D canvas;
 // lines break at newlines only. Returns malloc'd RGBA rows (the caller frees).
@@ -144,6 +169,7 @@ bool GlRenderer::init(std::string sprites_dir, std::string& error) {
 bool GlRenderer::restored(std::string& error) {
     // The old names mean nothing in the new context; they are dropped, not deleted.
     pictures_.clear();
+    ready_.clear();
     texts_.clear();
     batch_.clear();
     bound_ = 0;
@@ -151,36 +177,96 @@ bool GlRenderer::restored(std::string& error) {
     return init(sprites_dir_, error);
 }
 
-GlRenderer::Picture GlRenderer::upload(const std::uint8_t* rgba, int w, int h) {
-    Picture p;
-    glGenTextures(1, &p.texture);
-    glBindTexture(GL_TEXTURE_2D, p.texture);
-    bound_ = p.texture;
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+GLuint GlRenderer::new_texture() {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    bound_ = t;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+GlRenderer::Picture GlRenderer::upload(const std::uint8_t* rgba, int w, int h) {
+    Picture p;
+    p.texture = new_texture();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     p.w = w;
     p.h = h;
     return p;
 }
 
+bool GlRenderer::sprite_path(const std::string& collection, const std::string& name, std::string& path) const {
+    if (!screen::plain_name(collection) || !screen::plain_name(name)) return false;
+    path.assign(sprites_dir_).append(1, '/').append(collection).append(1, '/').append(name).append(".png");
+    return true;
+}
+
+void GlRenderer::ask_ahead(const std::string& collection, const std::string& name, bool& waiting) {
+    key_.assign(collection).append(1, '/').append(name);
+    if (pictures_.find(key_) != pictures_.end() || ready_.count(key_)) return;
+    if (!sprite_path(collection, name, path_)) return;
+    // Decoded by the browser, or (2) to be decoded here when it is drawn;
+    // one whose part is still coming is asked for again later.
+    const int state = kiln_picture_ask(path_.c_str());
+    if (state == 0) waiting = true;
+    else if (state != kPartComing) ready_.insert(key_);
+}
+
+bool GlRenderer::pictures_ready(const Engine& e) {
+    if (e.scene_loads() != scene_loads_) {
+        scene_loads_ = e.scene_loads();
+        ready_.clear();
+        kiln_pictures_forget();
+    }
+    // Waited for: what the scene shows now. Asked for without waiting: what
+    // it holds inactive (a panel that opens later) and its animations' frames.
+    bool waiting = false, later = false;
+    e.for_each_object([&](const SceneObject& o) {
+        const Sprite* s = o.sprite();
+        if (o.destroyed || !s) return;
+        ask_ahead(s->collection, s->name, o.active_in_hierarchy() ? waiting : later);
+        if (const SpriteAnimator* a = o.animator())
+            for (const SpriteClip& c : a->clips)
+                for (const std::string& f : c.frames) ask_ahead(s->collection, f, later);
+    });
+    return !waiting;
+}
+
 GlRenderer::Picture* GlRenderer::picture(const std::string& collection, const std::string& name) {
-    std::string key = collection + "/" + name;
-    if (auto it = pictures_.find(key); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
+    // The key is made in a buffer kept between frames: a drawn picture costs a lookup, no allocation.
+    key_.assign(collection).append(1, '/').append(name);
+    if (auto it = pictures_.find(key_); it != pictures_.end()) return it->second.texture ? &it->second : nullptr;
+    const std::string key = key_;
     Picture p;
-    if (!screen::plain_name(collection) || !screen::plain_name(name)) {
+    std::string path;
+    if (!sprite_path(collection, name, path)) {
         log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; drawn as a checkered box");
     } else {
-        std::string path = sprites_dir_ + "/" + key + ".png";
         int w = 0, h = 0, n = 0;
-        if (unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-            flush();
-            p = upload(data, w, h);
+        flush();
+        GLuint t = new_texture();
+        const int got = kiln_picture_upload(path.c_str(), &w, &h);
+        if (got < 0) {
+            // Its part of the page's files is still on its way: drawn once it
+            // has come, and meanwhile nothing stands in its place.
+            glDeleteTextures(1, &t);
+            bound_ = 0;
+            return &coming_;
+        }
+        if (got > 0) {
+            p = {t, w, h};
+        } else if (unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4)) {
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+            p = {t, w, h};
             stbi_image_free(data);
         } else {
+            glDeleteTextures(1, &t);
+            bound_ = 0;
             log_.write(LogLevel::Error, LogItem::Game,
                        "sprite image " + path + " could not be loaded (" + stbi_failure_reason() +
                            "); drawn as a checkered box");
@@ -192,9 +278,12 @@ GlRenderer::Picture* GlRenderer::picture(const std::string& collection, const st
 }
 
 GlRenderer::Text* GlRenderer::text(const std::string& s, int px) {
-    std::string key = std::to_string(px) + ":" + s;
-    auto it = texts_.find(key);
+    char size[16];
+    std::snprintf(size, sizeof size, "%d:", px);
+    key_.assign(size).append(s);
+    auto it = texts_.find(key_);
     if (it == texts_.end()) {
+        std::string key = key_;
         Text t;
         int w = 0, h = 0;
         if (unsigned char* rgba = kiln_text_pixels(s.c_str(), px, &w, &h)) {
@@ -285,13 +374,20 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
     glClear(GL_COLOR_BUFFER_BIT);
     units_to_px_ = screen::units_to_px(e);
 
-    for (const screen::DrawItem& it : screen::draw_list(e)) {
+    screen::draw_list(e, items_list_);
+    for (const screen::DrawItem& it : items_list_) {
         const SceneObject& o = *it.object;
         switch (it.kind) {
         case screen::DrawKind::Sprite: {
             const Sprite& s = *o.sprite();
-            if (channel(s.color.a) == 0) break;
+            if (channel(s.color.a) == 0) {
+                // Hidden now, shown later: its picture is decoded meanwhile.
+                bool waiting = false;
+                ask_ahead(s.collection, s.name, waiting);
+                break;
+            }
             Picture* p = picture(s.collection, s.name);
+            if (p == &coming_) break;
             screen::Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
             q.offset = s.texture_offset;
             if (p) quad(*p, q, s.color);
@@ -303,6 +399,7 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
             const FilledImage& f = *o.filled_image();
             const Sprite* s = o.sprite();
             Picture* p = s ? picture(s->collection, s->name) : nullptr;
+            if (p == &coming_) break;
             Color c = f.color;
             if (s && p) c = {c.r * s->color.r, c.g * s->color.g, c.b * s->color.b, c.a * s->color.a};
             screen::Quad q =

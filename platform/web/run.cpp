@@ -43,7 +43,12 @@ EM_JS(void, kiln_page_fullscreen, (int on), {
         else if (document.fullscreenElement) document.exitFullscreen().catch(function() {});
     } catch (e) {}
 });
+// Browsers lock the orientation of a full-screen or installed page only; asked
+// elsewhere they refuse, and the refusal costs a slow phone's start its time.
 EM_JS(void, kiln_page_landscape, (), {
+    var whole = document.fullscreenElement ||
+                (window.matchMedia && window.matchMedia("(display-mode: fullscreen), (display-mode: standalone)").matches);
+    if (!whole) return;
     try { screen.orientation.lock("landscape").catch(function() {}); } catch (e) {}
 });
 EM_JS(int, kiln_page_online, (), { return navigator.onLine ? 1 : 0; });
@@ -59,8 +64,11 @@ int fail(int code, const std::string& why) {
     kiln_page_failed(why.c_str());
     return code;
 }
+// The game's state for the page and its tests: frames run, game time, the
+// scene, the first frame's time since the navigation, engine and drawing
+// time (the mean of every frame, and the last frame's own), items drawn.
 EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int stopped, double first_ms,
-                              double frame_ms, int items),
+                              double frame_ms, double last_ms, int items),
       {
           var s = Module.kilnState || (Module.kilnState = {});
           s.frame = frame;
@@ -69,6 +77,7 @@ EM_JS(void, kiln_page_state, (double frame, double time, const char* scene, int 
           s.stopped = stopped != 0;
           s.firstFrameMs = first_ms;
           s.frameMs = frame_ms;
+          s.lastFrameMs = last_ms;
           s.items = items;
       });
 
@@ -249,8 +258,12 @@ struct Game {
     PageClock clock;
     double first_frame_ms = -1;  // since the navigation
     runner::FrameSteps steps;  // game time after real time
+    std::vector<ads::AdShape> ad_shapes;  // this frame's, kept for its room
     double last_ms = 0;
     double busy_ms = 0;  // engine and drawing, over `frames`
+    double last_busy_ms = 0;  // the last frame's
+    std::uint64_t drawn_loads = 0;  // the scene loads whose pictures the frames have waited for
+    double picture_wait_ms = -1;    // since when a new scene's pictures are waited for
     long long frames = 0;
     bool stopped = false;
 };
@@ -260,7 +273,7 @@ Game* game_ = nullptr;
 void publish(Game& g) {
     kiln_page_state(static_cast<double>(g.engine.frame_count()), g.engine.time(), g.engine.scene().name.c_str(),
                     g.stopped, g.first_frame_ms, g.frames ? g.busy_ms / static_cast<double>(g.frames) : 0,
-                    g.renderer->items());
+                    g.last_busy_ms, g.renderer->items());
 }
 
 // A hidden page holds the game: no frame runs (the browser stops them),
@@ -278,19 +291,48 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data)
     return false;
 }
 
+// A new scene waits, before its first frame, for the pictures the browser
+// is decoding for it (at most this long; what has not come by then is decoded
+// as it is drawn). Meanwhile the last picture stays on the screen and time
+// holds, as while the page is hidden.
+constexpr double kPictureWaitMs = 3000;
+
+// Whether a frame may run: not while a new scene's pictures are on their way.
+bool pictures_come(Game& g, double t0) {
+    if (g.engine.scene_loads() == g.drawn_loads) return true;
+    if (g.picture_wait_ms < 0) {
+        g.picture_wait_ms = t0;
+        g.clock.hold();
+    }
+    if (!g.renderer->is_lost() && !g.renderer->pictures_ready(g.engine) && t0 - g.picture_wait_ms < kPictureWaitMs)
+        return false;
+    g.drawn_loads = g.engine.scene_loads();
+    g.picture_wait_ms = -1;
+    g.clock.resume();
+    g.last_ms = t0;
+    return true;
+}
+
 void frame() {
     Game& g = *game_;
     if (g.stopped) return;
     double t0 = now_ms();
+    if (!pictures_come(g, t0)) return;
     // The steps this display frame's real time makes: at the display's rate,
     // or at the fixed step of ?fps=N (several a frame, or one every few frames).
     const runner::FrameSteps::Steps due = g.steps.advance((t0 - g.last_ms) / 1000);
     g.last_ms = t0;
     bool at_end = false, quit = false;
-    for (int i = 0; i < due.count && !at_end && !quit; ++i) {
+    const std::uint64_t loads = g.engine.scene_loads();
+    for (int i = 0; i < due.count && !at_end && !quit && g.engine.scene_loads() == loads; ++i) {
         g.engine.frame(due.dt);
         quit = g.engine.quit_requested() || g.page->ended;
         at_end = g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds;
+    }
+    // A scene loaded in this frame is drawn once its pictures have come.
+    if (!quit && !at_end && !pictures_come(g, now_ms())) {
+        publish(g);
+        return;
     }
     if (quit) {
         g.stopped = true;
@@ -302,10 +344,12 @@ void frame() {
     if (!g.renderer->is_lost()) {
         int w = 0, h = 0;
         emscripten_get_canvas_element_size(kCanvas, &w, &h);
-        g.renderer->draw(g.engine, ads::ad_shapes(*g.run.ads.network()));
+        ads::ad_shapes(*g.run.ads.network(), g.ad_shapes);
+        g.renderer->draw(g.engine, g.ad_shapes);
         g.renderer->present(w, h);
     }
-    g.busy_ms += now_ms() - t0;
+    g.last_busy_ms = now_ms() - t0;
+    g.busy_ms += g.last_busy_ms;
     ++g.frames;
     // The page's clock counts from the navigation.
     if (g.first_frame_ms < 0) g.first_frame_ms = now_ms();
@@ -336,6 +380,9 @@ int run(const Options& options, const GameDescription& description) {
     attrs.depth = false;
     attrs.stencil = false;
     attrs.majorVersion = 1;
+    // The renderer uses plain WebGL 1; asking the browser for each of its
+    // extensions at start costs a slow phone a few hundred milliseconds.
+    attrs.enableExtensionsByDefault = false;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = emscripten_webgl_create_context(kCanvas, &attrs);
     if (gl <= 0 || emscripten_webgl_make_context_current(gl) != EMSCRIPTEN_RESULT_SUCCESS)
         return fail(1, "this browser gives the page no WebGL");

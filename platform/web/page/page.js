@@ -25,10 +25,10 @@ var Module = (function () {
   if (query.get("network") === "off") args.push("--network", "off");
 
   // The game's files come in parts (tools/web_pack.py): the shell (menu,
-  // loading screen, first level, shared sprites and sounds) before the game
-  // starts, the later levels one by one after its first frame, so the first
-  // frame waits for no level but the first. A level asked for by the address
-  // comes before the start too. The game asks kilnSceneReady before it loads
+  // loading screen, shared sprites and sounds) before the game starts, the
+  // levels one by one after its first frame, the first level first, so the
+  // first frame waits for no level. A level asked for by the address comes
+  // before the start too. The game asks kilnSceneReady before it loads
   // a scene, and waits on the loading screen while the scene's part is on
   // its way.
   var parts = (window.kilnParts || []).map(function (info) {
@@ -62,12 +62,19 @@ var Module = (function () {
     p.promise = attempt();
     return p.promise;
   }
+  // Each file is a view of its part's bytes (no copy), in a folder made once.
+  var folders = {};
   function install(p, bytes) {
     if (p.installed) return;
     p.info.files.forEach(function (f) {
       var dir = f[0].slice(0, f[0].lastIndexOf("/"));
-      if (dir) Module.FS.mkdirTree(dir);
-      Module.FS.writeFile(f[0], bytes.subarray(f[1], f[1] + f[2]));
+      if (dir && !folders[dir]) {
+        Module.FS.mkdirTree(dir);
+        folders[dir] = true;
+      }
+      var view = bytes.subarray(f[1], f[1] + f[2]);
+      Module.FS.writeFile(f[0], view, { canOwn: true });
+      if (/\.png$/.test(f[0])) pngs[f[0]] = view;
       // Its sounds decoded now, so they start on time.
       if (started && /\.mp3$/.test(f[0])) clip(f[0]);
     });
@@ -103,13 +110,73 @@ var Module = (function () {
       console.warn("kiln: the page cannot be kept for offline play (" + e.message + ")");
     });
   }
+  // Every clip that has come decoded ahead, so sounds start on time; those
+  // the first frame plays (the menu's music) were decoded when it asked.
+  function decodeSounds(dir) {
+    Module.FS.readdir(dir).forEach(function (f) {
+      if (f === "." || f === "..") return;
+      var p = dir + "/" + f;
+      if (Module.FS.isDir(Module.FS.stat(p).mode)) decodeSounds(p);
+      else if (/\.mp3$/.test(f)) clip(p);
+    });
+  }
   function afterFirstFrame() {
     if (!(Module.kilnState && Module.kilnState.firstFrameMs > 0)) {
       window.requestAnimationFrame(afterFirstFrame);
       return;
     }
     started = true;
+    try { decodeSounds("/built/sounds"); } catch (e) {}
     loadRest().then(keepOffline);
+  }
+
+  // Pictures decoded by the browser, away from the page's thread, before
+  // they are first drawn: the game asks for those of a scene it is about to
+  // show (and for those it holds hidden), and makes each a texture when it
+  // first draws it. A picture the browser cannot decode, or has not decoded
+  // by then, the game decodes itself.
+  var pngs = {};      // path -> its bytes, a view of its part
+  var pictures = {};  // path -> {bitmap, failed, dropped}
+  var decodes = typeof createImageBitmap === "function" && typeof Blob === "function";
+  // 1: decoded, 0: on its way (asked for now if it was not), 2: the game
+  // decodes it, 3: its part has not come yet (nothing to draw, and no fault).
+  function askPicture(path) {
+    if (coming[path] && !coming[path].installed) return 3;
+    var p = pictures[path];
+    if (p) return p.bitmap ? 1 : p.failed ? 2 : 0;
+    if (!decodes || !pngs[path]) return 2;
+    p = pictures[path] = { bitmap: null, failed: false, dropped: false };
+    try {
+      createImageBitmap(new Blob([pngs[path]], { type: "image/png" }),
+        { premultiplyAlpha: "none", colorSpaceConversion: "none" }).then(function (b) {
+        if (p.dropped) b.close(); else p.bitmap = b;
+      }, function () { p.failed = true; });
+    } catch (e) {
+      p.failed = true;
+      return 2;
+    }
+    return 0;
+  }
+  // The decoded picture, handed over once (the caller closes it); null when
+  // there is none yet, and one still on its way is then let go; 3 when its
+  // part has not come.
+  function takePicture(path) {
+    if (coming[path] && !coming[path].installed) return 3;
+    var p = pictures[path];
+    if (!p) return null;
+    delete pictures[path];
+    if (p.bitmap) return p.bitmap;
+    p.dropped = true;
+    return null;
+  }
+  // A new scene: what the last one asked for and never drew is let go.
+  function forgetPictures() {
+    Object.keys(pictures).forEach(function (path) {
+      var p = pictures[path];
+      if (p.bitmap) p.bitmap.close();
+      p.dropped = true;
+    });
+    pictures = {};
   }
 
   // The canvas holds as many pixels as the screen shows.
@@ -206,7 +273,9 @@ var Module = (function () {
     var c = { buffer: null, waiting: [], failed: false };
     clips[path] = c;
     if (!audio) return c;
-    var data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+    // readFile's copy is the clip's own; decoding takes it over.
+    var data = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength ? bytes.buffer :
+      bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
     audio.decodeAudioData(data).then(function (b) {
       c.buffer = b;
       c.waiting.forEach(function (s) { start(s, b); });
@@ -313,6 +382,9 @@ var Module = (function () {
     kilnAudio: kilnAudio,
     kilnText: kilnText,
     kilnAudioState: function () { return audio ? audio.state : "none"; },
+    kilnPictureAsk: askPicture,
+    kilnPictureTake: takePicture,
+    kilnPicturesForget: forgetPictures,
     kilnSceneReady: function (scene) {
       var p = partOf(scene);
       return !p || p.installed;
@@ -361,18 +433,6 @@ var Module = (function () {
         console.error("kiln: the game's font could not be loaded (" + e + "); texts use the browser's");
       }).finally(function () { Module.removeRunDependency("font"); });
     }],
-    onRuntimeInitialized: function () {
-      // Every clip decoded up front, so sounds start on time.
-      function decode(dir) {
-        Module.FS.readdir(dir).forEach(function (f) {
-          if (f === "." || f === "..") return;
-          var p = dir + "/" + f;
-          if (Module.FS.isDir(Module.FS.stat(p).mode)) decode(p);
-          else if (/\.mp3$/.test(f)) clip(p);
-        });
-      }
-      try { decode("/built/sounds"); } catch (e) {}
-    },
   };
   return M;
 })();
