@@ -222,6 +222,10 @@ bool GlRenderer::pictures_ready(const Engine& e) {
         ready_.clear();
         kiln_pictures_forget();
     }
+    return ask_ahead(e);
+}
+
+bool GlRenderer::ask_ahead(const Engine& e) {
     // Waited for: what the scene shows now. Asked for without waiting: what
     // it holds inactive (a panel that opens later) and its animations' frames.
     bool waiting = false, later = false;
@@ -233,6 +237,7 @@ bool GlRenderer::pictures_ready(const Engine& e) {
             for (const SpriteClip& c : a->clips)
                 for (const std::string& f : c.frames) ask_ahead(s->collection, f, later);
     });
+    objects_asked_ = e.object_count();
     return !waiting;
 }
 
@@ -373,6 +378,9 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
     glClearColor(kCanvas[0], kCanvas[1], kCanvas[2], 1);
     glClear(GL_COLOR_BUFFER_BIT);
     units_to_px_ = screen::units_to_px(e);
+    // Objects made while the scene plays (the idle hint's hand) have their
+    // pictures decoded before they are shown.
+    if (e.object_count() != objects_asked_) ask_ahead(e);
 
     screen::draw_list(e, items_list_);
     for (const screen::DrawItem& it : items_list_) {

@@ -76,6 +76,7 @@ private:
     Picture* picture(const std::string& collection, const std::string& name);
     bool sprite_path(const std::string& collection, const std::string& name, std::string& path) const;
     void ask_ahead(const std::string& collection, const std::string& name, bool& waiting);
+    bool ask_ahead(const Engine& engine);  // every object's pictures; false while a shown one is on its way
     GLuint new_texture();
     Text* text(const std::string& text, int px);
     Picture upload(const std::uint8_t* rgba, int w, int h);
@@ -99,6 +100,7 @@ private:
     std::string path_;                         // a picture's file, kept for its room
     std::set<std::string, std::less<>> ready_;  // asked for and decoded (or to be decoded here)
     std::uint64_t scene_loads_ = ~std::uint64_t{0};  // the scene ready_ is for
+    std::size_t objects_asked_ = 0;                   // the scene's objects when last asked ahead
     std::vector<screen::Particle> particles_;
     std::vector<std::uint8_t> pixels_;
     std::uint64_t frame_ = 0;
