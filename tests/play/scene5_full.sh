@@ -128,7 +128,7 @@ check(near(h["localPosition"], [0.4832938, 0.7499241, 0]), "hammer on the test s
 check(h["sprite"]["order"] == 50, "hammer keeps the grab's order", h["sprite"]["order"])
 check(not obj("pass1-striking", "checkcol")["collider"]["enabled"], "test spot still listening")
 away = obj("pass1-riding", "hammer")
-check(near(away["position"][:2], [0.2349216, 1.037038]) and near(away["localScale"][:2], [0.4, 0.4])
+check(near(away["position"][:2], [0.2349216, 0.787038]) and near(away["localScale"][:2], [0.4, 0.4])
       and near(away["localRotation"][2], 39.28, 1e-3), "hammer put away", away)
 
 # The third product breaks 1 s into its second series, before the hammer leaves; the camera stays.

@@ -18,9 +18,11 @@ namespace {
 constexpr float kAtWork = -1.31f, kAhead = 4.25f;
 // Where a passed product waits, hidden, to become the next outline.
 constexpr Vec3 kOutlinePlace{1.555449f, -0.9452739f, 0};
-// Where the hammer rests for the child, and where it is put away after a test.
+// Where the hammer rests for the child, and where it is put away after a test
+// (and starts): low enough that it passes below the custom banner's place as
+// the line slides in.
 constexpr Vec2 kHammerRest{-1.504838f, -1.196086f};
-constexpr Vec2 kHammerAway{0.2349216f, 1.037038f};
+constexpr Vec2 kHammerAway{0.2349216f, 0.787038f};
 
 // Where the broken product comes to lie in the bin: beside the garbage,
 // between the bin's walls, whatever angle its spin stops at.
@@ -294,9 +296,9 @@ void s5::endscene() {
 }
 
 
-// The two belts.
+// The hammer that tests, and the two belts.
 std::span<const std::string_view> s5::machine_parts() const {
-    static constexpr std::array<std::string_view, 2> kParts{"belt1", "belt2"};
+    static constexpr std::array<std::string_view, 3> kParts{"hammer", "belt1", "belt2"};
     return kParts;
 }
 
