@@ -30,8 +30,6 @@ void KeyFocus::prepare(Engine& engine) {
     if (ring_) return;
     actions_.reserve(kChildActionRoom);
     choices_.reserve(kChildActionRoom);
-    buttons_.reserve(kChildActionRoom);
-    presses_.reserve(kChildActionRoom);
     ring_ = &engine.create("focusring");
     Sprite& s = ring_->add_sprite();
     s.collection = "hint";
@@ -91,14 +89,6 @@ bool on_screen(Vec2 p) {
     return on.x == p.x && on.y == p.y;
 }
 
-// A finger on the button's middle presses it: no other collider lies nearer
-// (the shutters over Scene7's colour row leave one colour pressable).
-bool pressable(const Engine& engine, const SceneObject& o, Vec2 at) {
-    constexpr float kMargin = 0.01f;
-    const auto own = engine.ray_hits(at, o);
-    return own && !engine.ray_hits_nearer(at, *own - kMargin, o);
-}
-
 bool same_zone(const ChildAction& a, ObjectId zone, Vec2 point) {
     if (a.zone) return a.zone->id() == zone;
     return zone == 0 && a.point.x == point.x && a.point.y == point.y;
@@ -122,49 +112,11 @@ void KeyFocus::choose(Engine& engine) {
         return;
     }
     for (const ChildAction& a : actions_) {
-        const Vec2 at = grip(engine, *a.object);
-        if (!on_screen(at)) continue;  // parked out of view
-        if (a.kind == ChildAction::Kind::Press && !pressable(engine, *a.object, at)) continue;
+        if (!on_screen(grip(engine, *a.object))) continue;  // parked out of view
         const bool seen = std::any_of(choices_.begin(), choices_.end(),
                                       [&](const ChildAction& c) { return c.object == a.object; });
         if (!seen && choices_.size() < choices_.capacity()) choices_.push_back(a);
     }
-    order_buttons(engine);
-}
-
-// Among the buttons, those the keys have pressed fewer times come first, and
-// of those the one that has waited longest: an arrow that moves a row along
-// (Scene7's colours) would otherwise be pressed again and again, and the
-// colour it brought into view, or the other arrow it woke, never chosen.
-void KeyFocus::order_buttons(Engine& engine) {
-    // Forget the buttons that are no longer open, note the new ones.
-    std::erase_if(buttons_, [&](const Button& b) {
-        return std::none_of(choices_.begin(), choices_.end(), [&](const ChildAction& c) { return c.object->id() == b.id; });
-    });
-    for (const ChildAction& c : choices_) {
-        if (c.kind != ChildAction::Kind::Press) continue;
-        const bool known = std::any_of(buttons_.begin(), buttons_.end(), [&](const Button& b) { return b.id == c.object->id(); });
-        if (!known && buttons_.size() < buttons_.capacity()) buttons_.push_back({c.object->id(), engine.time(), pressed_of(c.object->id())});
-    }
-    auto rank = [&](const ChildAction& c) {
-        for (const Button& b : buttons_)
-            if (b.id == c.object->id()) return b;
-        return Button{};
-    };
-    auto before = [&](const ChildAction& a, const ChildAction& b) {
-        if (a.kind != ChildAction::Kind::Press || b.kind != ChildAction::Kind::Press) return false;
-        const Button ra = rank(a), rb = rank(b);
-        return ra.presses != rb.presses ? ra.presses < rb.presses : ra.since < rb.since;
-    };
-    // An insertion sort, stable and without a buffer (there are a handful).
-    for (std::size_t i = 1; i < choices_.size(); ++i)
-        for (std::size_t j = i; j > 0 && before(choices_[j], choices_[j - 1]); --j) std::swap(choices_[j], choices_[j - 1]);
-}
-
-int KeyFocus::pressed_of(ObjectId id) const {
-    for (const Pressed& p : presses_)
-        if (p.id == id) return p.count;
-    return 0;
 }
 
 void KeyFocus::refresh(Engine& engine) {
@@ -249,7 +201,6 @@ void KeyFocus::act(Engine& engine) {
     switch (kind_) {
         case ChildAction::Kind::Press:
             state_ = State::Pressing;
-            count_press(o->id());
             break;
         case ChildAction::Kind::Carry:
             state_ = State::Holding;
@@ -269,19 +220,6 @@ void KeyFocus::act(Engine& engine) {
                 }
             break;
     }
-}
-
-void KeyFocus::count_press(ObjectId id) {
-    for (Pressed& p : presses_)
-        if (p.id == id) {
-            ++p.count;
-            for (Button& b : buttons_)
-                if (b.id == id) b.presses = p.count;
-            return;
-        }
-    if (presses_.size() < presses_.capacity()) presses_.push_back({id, 1});
-    for (Button& b : buttons_)
-        if (b.id == id) b.presses = 1;
 }
 
 void KeyFocus::cancel(Engine& engine) {

@@ -64,9 +64,6 @@ private:
     void prepare(Engine& engine);
     void refresh(Engine& engine);
     void choose(Engine& engine);
-    void order_buttons(Engine& engine);
-    void count_press(ObjectId id);
-    int pressed_of(ObjectId id) const;
     void move(Engine& engine, int by);
     void focus_on(Engine& engine, const ChildAction& a);
     void release(Engine& engine);
@@ -88,19 +85,6 @@ private:
     ObjectId zone_ = 0;
     Vec2 point_{};
     ChildAction::Kind kind_ = ChildAction::Kind::Press;
-    // The open buttons, since when each is open and how often the keys
-    // pressed it; and the presses of every button of the level.
-    struct Button {
-        ObjectId id = 0;
-        double since = 0;
-        int presses = 0;
-    };
-    struct Pressed {
-        ObjectId id = 0;
-        int count = 0;
-    };
-    std::vector<Button> buttons_;
-    std::vector<Pressed> presses_;
     bool traced_ = false;       // the focus has been traced since the ring showed
     ObjectId traced_object_ = 0, traced_zone_ = 0;
     Vec2 traced_point_{};
