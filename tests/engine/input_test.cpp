@@ -174,6 +174,32 @@ TEST_F(InputTest, VanishedFingerReleases) {
     EXPECT_EQ(count("release thing"), 1);
 }
 
+// The guided finger (play by keys) is a finger from the next frame on, one
+// change a frame; its press grabs the object it names, even under another.
+TEST_F(InputTest, GuidedFingerPlaysAsAFingerOnItsTarget) {
+    SceneObject& under = box("under", {0, 0, 0});
+    box("over", {0, 0, -1});
+    engine.frame(1 / 60.f);
+    std::string seen;
+    engine.add_after_frame([&] {
+        const InputState& in = engine.input();
+        seen += in.guided ? std::string(1, "BMSEC"[static_cast<int>(in.touches.at(0).phase)]) : "-";
+        seen += std::to_string(in.touches.size()) + " ";
+    });
+    engine.guide_press(under, screen({0, 0, 0}));
+    engine.frame(1 / 60.f);
+    engine.frame(1 / 60.f);
+    engine.guide_move(screen({2, 1, 0}));
+    engine.frame(1 / 60.f);
+    engine.guide_release();
+    engine.frame(1 / 60.f);
+    engine.frame(1 / 60.f);
+    EXPECT_EQ(seen, "B1 S1 M1 E1 -0 ");
+    EXPECT_EQ(events, (std::vector<std::string>{"grab under", "follow under", "follow under", "follow under",
+                                                 "release under"}));
+    EXPECT_FALSE(engine.guided_down());
+}
+
 // The mouse drives the pointer exactly as the first touch does.
 TEST_F(InputTest, MouseAndTouchBothDriveThePointer) {
     box("thing", {0, 0, 0});
