@@ -25,6 +25,7 @@ const char* usage_text() {
            "  --script FILE         input script, played headless or in the window; - reads standard input\n"
            "  --seconds T           game seconds to run after the script (default 0 with a script, 10 without)\n"
            "  --demo                the game plays itself: every level, from the logo to the last level's retry\n"
+           "  --keys                with --demo: the levels played by keys alone, as with one switch\n"
            "  --repeat N            headless demo: play it N times in one process, reporting the memory in use\n"
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
            "  --allocations         headless, in the kiln_allocs build: report heap allocations in each scene's\n"
@@ -95,6 +96,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
             out.headless = true;
         } else if (opt == "--demo") {
             out.demo = true;
+        } else if (opt == "--keys") {
+            out.keys = true;
         } else if (opt == "--allocations") {
             out.allocations = true;
         } else if (opt == "--frame-time") {
@@ -211,6 +214,10 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
     }
     if (out.watch && (out.demo || out.monkey)) {
         error = std::string("option --watch: cannot be used with ") + (out.demo ? "--demo" : "--monkey");
+        return false;
+    }
+    if (out.keys && !out.demo) {
+        error = "option --keys: only with --demo";
         return false;
     }
     if (out.demo) {

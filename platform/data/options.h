@@ -31,6 +31,7 @@ struct Options {
     std::string built_assets;           // built assets folder (PNGs, sprite manifest)
     std::string scene_file;             // tests: run this scene file as the catalogue scene "test"
     bool demo = false;                  // the game plays itself through every level
+    bool keys = false;                  // demo: the levels played by keys alone (assets/play/keys/)
     bool rules = false;                 // headless: the game's play rules are checked every frame
     long long repeat = 1;               // headless demo: replays in one process
     long long monkey = 0;               // headless: play this many random events instead of a script

@@ -19,7 +19,7 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     if (!play::load_script(options.script, script, error)) return runner::fail(play::kExitUsage, error);
     const std::string assets = find_assets_dir(options, argv0);
     play::Demo demo;
-    if (options.demo && !demo.load(assets, game.levels, error)) return runner::fail(play::kExitUsage, error);
+    if (options.demo && !demo.load(assets, game.levels, error, options.keys)) return runner::fail(play::kExitUsage, error);
     double after = options.seconds.value_or(options.script.empty() ? 10.0 : 0.0);
     int fps = options.fps.value_or(60);
     play::RunOutputs outputs;

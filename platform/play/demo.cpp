@@ -47,17 +47,24 @@ double resident_megabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-bool Demo::load(const std::string& assets_dir, const std::vector<GameLevel>& levels, std::string& error) {
+bool Demo::load(const std::string& assets_dir, const std::vector<GameLevel>& levels, std::string& error, bool keys) {
     const std::string play_dir = assets_dir + "/play/";
-    if (!read_part(play_dir + "demo/start.play", start_, error) || !read_part(play_dir + "demo/next.play", next_, error) ||
-        !read_part(play_dir + "demo/retry.play", retry_, error))
+    if (!read_part(play_dir + "demo/start.play", start_, error)) return false;
+    if (keys) {
+        // A key script presses its level's next (or retry) button itself.
+        if (!read_part(play_dir + "demo/keys-next.play", next_, error)) return false;
+        retry_ = next_;
+    } else if (!read_part(play_dir + "demo/next.play", next_, error) || !read_part(play_dir + "demo/retry.play", retry_, error)) {
         return false;
+    }
     levels_.clear();
     missing_.clear();
     bool follows = true;
     for (const GameLevel& entry : levels) {
         const std::string& name = entry.scene;
-        const std::string script = assets_dir + "/" + entry.play_script;
+        const std::string script =
+            keys ? play_dir + "keys/" + std::filesystem::path(entry.play_script).filename().string()
+                 : assets_dir + "/" + entry.play_script;
         std::error_code ec;
         const char* lacks = nullptr;
         if (!std::filesystem::is_regular_file(assets_dir + "/scenes/" + name + ".json", ec)) lacks = "no scene file";

@@ -9,6 +9,12 @@
 //   demo/retry.play  the last level's retry and the loading screen
 // After the retry the first level is played once more, and the demo ends.
 //
+// Played by keys (`--demo --keys`), each level's script is
+// assets/play/keys/NAME.play instead, which plays it with the keyboard focus
+// alone and ends with its own next button (the last level's with retry); the
+// shell's part after it is then demo/keys-next.play, the loading screen's ad
+// closed.
+//
 // A level whose scene file or play script is missing is left out and listed:
 // the level before it is followed by the next level there is, loaded
 // directly, since its own next button leads to the missing one. Without the
@@ -58,7 +64,9 @@ public:
     // `levels` (in play order) that has both a scene file and a play script.
     // False with `error` when a shell script is bad, the first level is
     // missing (the menu's play leads there), or a level's script is bad.
-    bool load(const std::string& assets_dir, const std::vector<GameLevel>& levels, std::string& error);
+    // With `keys`, the levels' key scripts (see above).
+    bool load(const std::string& assets_dir, const std::vector<GameLevel>& levels, std::string& error,
+              bool keys = false);
 
     // A flag the backend sets when the person watching ends the demo (closes
     // the window): the demo then ends early without a failure.

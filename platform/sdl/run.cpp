@@ -246,7 +246,7 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     std::string error;
     if (!play::load_script(options.script, script, error)) return runner::fail(play::kExitUsage, error);
     play::Demo demo;
-    if (options.demo && !demo.load(assets, game.levels, error)) return runner::fail(play::kExitUsage, error);
+    if (options.demo && !demo.load(assets, game.levels, error, options.keys)) return runner::fail(play::kExitUsage, error);
     const bool scripted = !options.script.empty() || options.demo;
     play::RunOutputs outputs;
     if (scripted && !outputs.open(options, error)) return runner::fail(play::kExitUsage, error);

@@ -2,13 +2,17 @@
 # The demo plays the whole chain: the logo, the privacy panel, the menu, every
 # level there is with its loading screen (each interstitial closed), the last
 # level's retry and the first level once more, with no error line; one line per
-# level on the terminal. A level left out of the assets is listed and skipped.
+# level on the terminal; by touch, or with --keys by keys alone (the key
+# scripts press each next button themselves, so the first level's second
+# play ends in the loading screen too). A level left out of the assets is
+# listed and skipped.
 # The window plays the same trace as the headless run. Bad combinations of
 # options are refused.
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
 kiln_run demo --demo >"$tmp/demo.out"
+kiln_run keys --demo --keys >"$tmp/keys.out"
 "$kiln" --headless "${rate[@]}" --demo --trace "$tmp/again.trace" >/dev/null
 cmp -s "$tmp/demo.trace" "$tmp/again.trace" || { echo "FAIL: two demos traced differently"; exit 1; }
 
@@ -34,6 +38,11 @@ out=$("$kiln" --headless --repeat 3 2>&1)
 code=$?
 set -e
 [[ $code == 2 && $out == *"--repeat: only with --headless --demo"* ]] || { echo "FAIL: --repeat alone: $code $out"; exit 1; }
+set +e
+out=$("$kiln" --headless --keys 2>&1)
+code=$?
+set -e
+[[ $code == 2 && $out == *"--keys: only with --demo"* ]] || { echo "FAIL: --keys alone: $code $out"; exit 1; }
 
 playcheck "$src" <<'PY'
 import os, sys
@@ -46,7 +55,7 @@ def there(name, gap=None):
 
 levels = [f"Scene{n}" for n in range(2, 9)]
 
-def expect(run, gap=None):
+def expect(run, gap=None, keys=False):
     r = load(run)
     out = open(f"{tmp}/{run}.out").read().splitlines()
     played = [l for l in levels if there(l, gap)]
@@ -63,6 +72,8 @@ def expect(run, gap=None):
         want.append(l)
     if played[-1] == levels[-1]:
         want += ["loading", played[0]]
+    if keys:
+        want.append("loading")
     got = r.scenes()
     check(got == want, run, "scenes", got, "expected", want)
 
@@ -78,7 +89,9 @@ def expect(run, gap=None):
 
     # Each interstitial shown was closed; the pass from the menu shows none.
     shown, closed = r.events("ad", op="interstitial.show"), r.events("ad", op="closed")
-    check(len(shown) == want.count("loading") - 1 == len(closed), run, "interstitials", len(shown), len(closed))
+    # (By keys, the last loading screen is where the demo ends.)
+    check(len(shown) == want.count("loading") - 1 - keys == len(closed), run, "interstitials", len(shown), len(closed))
+    check(bool(r.events("focus")) == keys, run, "focus lines", len(r.events("focus")))
     check(all(e["scene"] == "loading" for e in shown + closed), run, "an ad outside the loading screen")
 
     # The terminal: one line per part, the summary naming what is missing.
@@ -93,6 +106,7 @@ def expect(run, gap=None):
     return r
 
 demo = expect("demo")
+expect("keys", keys=True)
 end = demo.snap("end")
 check(end["prefs"] == {"FirstTimeGamePlay": 1}, end["prefs"])
 if there("Scene6"):
