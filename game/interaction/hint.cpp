@@ -13,7 +13,10 @@ constexpr float kHandWidthPx = 96, kHandHeightPx = 120;
 // The banner areas, in screen pixels (origin top left, y down).
 constexpr float kStripHeight = 50, kBoxLeft = kScreenWidth - 300, kBoxBottom = 250;
 
-bool touched(const InputState& in) { return !in.touches.empty() || in.mouse_held || in.mouse_went_down; }
+// A key counts as a touch: a child playing by keys has the ring to follow.
+bool touched(const InputState& in) {
+    return !in.touches.empty() || in.mouse_held || in.mouse_went_down || in.keys_went_down != 0;
+}
 
 // The fingertip's screen point moved so that the hand, which hangs below and
 // to the right of it, covers no banner area.

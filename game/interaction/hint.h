@@ -3,7 +3,7 @@
 // `child_actions`): it moves from the object to its zone and lifts, presses
 // the button, or wiggles over a motion's area. It looks every half second
 // while idle: when the hinted action changes (the level moved on), the new
-// one shows at once. Any touch hides it at once.
+// one shows at once. Any touch (or key) hides it at once.
 // It takes no touch (no collider), keeps clear of the banner areas (the top
 // strip and the box at the top right) and is off while the parents' corner
 // switch "HintsOn" is 0. Each showing is one trace line ("hint").

@@ -1,5 +1,5 @@
-// The page draws what the window draws: the menu, Scene2 and the idle hint's
-// hand over Scene2 at the same game time, stepped at a fixed 60 frames a
+// The page draws what the window draws: the menu, Scene2, the idle hint's
+// hand over Scene2 and the keys' focus ring round its scoop at the same game time, stepped at a fixed 60 frames a
 // second in both, compared pixel by pixel with the window's screenshot (SDL's
 // offscreen driver). The two rasterisers smooth edges and letters a little
 // differently, so a few edge and letter pixels may differ by more than the
@@ -36,13 +36,14 @@ after(async () => {
   if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
-// The window's picture of `scene` at game time `t`, as a PNG file.
-function window_shot(name, scene, t, prefs) {
+// The window's picture of `scene` at game time `t`, as a PNG file; with
+// `key`, that key ({at, name}) is pressed at game time key.at.
+function window_shot(name, scene, t, prefs, key) {
   assert.ok(fs.existsSync(kiln), `${kiln} is missing: build the kiln target first (scripts/test does)`);
-  const script = path.join(tmp, "empty.play"), png = path.join(tmp, `${name}.png`), store = path.join(tmp, `${name}.prefs`);
-  fs.writeFileSync(script, "# nothing: the game plays on its own\n");
+  const script = path.join(tmp, `${name}.play`), png = path.join(tmp, `${name}.png`), store = path.join(tmp, `${name}.prefs`);
+  fs.writeFileSync(script, key ? `wait ${key.at}\nkey ${key.name}\n` : "# nothing: the game plays on its own\n");
   if (prefs) fs.writeFileSync(store, prefs);
-  execFileSync(kiln, ["--scene", scene, "--fps", "60", "--script", script, "--seconds", String(t),
+  execFileSync(kiln, ["--scene", scene, "--fps", "60", "--script", script, "--seconds", String(key ? t - key.at : t),
     "--prefs", store, "--screenshot", String(t), png],
   { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" }, stdio: ["ignore", "ignore", "pipe"] });
   return png;
@@ -53,7 +54,7 @@ function window_shot(name, scene, t, prefs) {
 // that the object `focus` covers from its point (x0, y0, x1, y1 in logical
 // pixels) when given, as {focus: {differing, mean, max}}. Saves the page's
 // picture as PNG.
-async function compare(name, scene, t, prefs, reference, focus) {
+async function compare(name, scene, t, prefs, reference, focus, key) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
   const errors = [];
@@ -65,6 +66,12 @@ async function compare(name, scene, t, prefs, reference, focus) {
     else localStorage.removeItem("kiln:prefs");
   }, prefs);
   await page.goto(`${url}?scene=${scene}&fps=60&seconds=${t}`);
+  if (key) {
+    // The page runs on real time: the key goes in once its moment has come
+    // (a frame or two late, which the picture does not show).
+    await h.until(page, (at) => window.Module && Module.kilnState && Module.kilnState.time >= at, key.at);
+    await page.keyboard.press(key.dom);
+  }
   await h.until(page, () => window.Module && Module.kilnState && Module.kilnState.stopped);
   const png = "data:image/png;base64," + fs.readFileSync(reference).toString("base64");
   const result = await page.evaluate(async (png, tolerance, focus) => {
@@ -120,19 +127,23 @@ const cases = [
   // the right of its fingertip) is held to the same bounds.
   { name: "scene2-hint", scene: "Scene2", t: 7.5, prefs: kConsented,
     focus: { name: "hinthand", x0: -8, y0: -8, x1: 96, y1: 120 } },
+  // A key has been pressed: the focus ring round the scoop (the hand, which
+  // a key sends away, does not show).
+  { name: "scene2-focus", scene: "Scene2", t: 7, prefs: kConsented, key: { at: 6.2, name: "tab", dom: "Tab" },
+    focus: { name: "focusring", x0: -100, y0: -56, x1: 100, y1: 56 } },
 ];
 for (const c of cases) {
   test(`the page draws ${c.name} as the window does`, async (t) => {
     let reference;
     try {
-      reference = window_shot(c.name, c.scene, c.t, c.prefs);
+      reference = window_shot(c.name, c.scene, c.t, c.prefs, c.key);
     } catch (e) {
       const why = String(e.stderr || e.message);
       if (/no display found|no window support/.test(why)) return t.skip("the window cannot open here: " + why.trim());
       throw e;
     }
     fs.copyFileSync(reference, path.join(shots, `window-${c.name}.png`));
-    const r = await compare(c.name, c.scene, c.t, c.prefs, reference, c.focus);
+    const r = await compare(c.name, c.scene, c.t, c.prefs, reference, c.focus, c.key);
     const report = (what, d) =>
       `${what}: ${(d.differing * 100).toFixed(2)}% of pixels beyond ${kTolerance}, mean ${d.mean.toFixed(2)}, max ${d.max}`;
     t.diagnostic(report(c.name, r));
