@@ -129,6 +129,7 @@ void Engine::unload_scene() {
         }
     grab_object_ = 0;
     grab_behaviours_.clear();
+    guided_ = {};  // the guided finger belongs to the scene that moved it
     contacts_.clear();
     flush_destroyed();
 }

@@ -43,6 +43,13 @@ void KeyFocus::prepare(Engine& engine) {
     s.color = {1, 1, 1, 0};
 }
 
+void KeyFocus::show() {
+    if (shown_) return;
+    shown_ = true;
+    traced_ = false;
+    follow_hint_ = true;
+}
+
 void KeyFocus::update(Engine& engine) {
     prepare(engine);
     const InputState& in = engine.input();
@@ -56,11 +63,7 @@ void KeyFocus::update(Engine& engine) {
     const bool keyed = in.keys_went_down != 0;
     if (!keyed && !shown_ && state_ == State::Free) return;  // play by touch: nothing to do
     const bool first = keyed && !shown_;
-    if (first) {
-        shown_ = true;
-        traced_ = false;
-        follow_hint_ = true;
-    }
+    if (first) show();
     refresh(engine);
     // The finger's work first, so that what a key starts now begins on the
     // next frame, as a finger's press does.

@@ -51,8 +51,11 @@ public:
     void act(Engine& engine);
     void cancel(Engine& engine);
 
-    // The ring is showing (a key has been used since the last touch).
+    // The ring is showing (a key has been used since the last touch); `show`
+    // puts it up as a first key does, on the hinted action (a scanning mode
+    // that steps the focus by itself).
     bool shown() const { return shown_; }
+    void show();
     // A press, a carry or a motion is under way: keys wait until it is over.
     bool busy() const { return state_ != State::Free && state_ != State::Holding; }
     // What the focus is on: the object (to pick up, press, or the one held)
