@@ -53,4 +53,12 @@ std::string_view StickKeys::move(PadAxis axis, float value) {
     return pushed > 0 ? "down" : "up";
 }
 
+void press_pad(PointerQueue& input, PadKey key, bool down) {
+    if (key.key == "back") return input.back(down);
+    Key k{};
+    if (!key_from_name(key.key, k)) return;
+    if (down) input.key(k, key.shift);
+    if (k == Key::Escape) input.back(down);
+}
+
 }  // namespace kiln::screen

@@ -16,6 +16,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/screen/pointer_queue.h"
+
 namespace kiln::screen {
 
 enum class PadButton { A, B, X, Y, Back, Guide, Start, LeftShoulder, RightShoulder, Up, Down, Left, Right, Other };
@@ -48,5 +50,9 @@ public:
 private:
     std::array<int, 2> pushed_{0, 0};  // per axis: -1, 0 or 1
 };
+
+// Gives a button's key (or the stick's arrow) to the key input, as the
+// keyboard gives it: Escape is the back key too, as the keyboard's is.
+void press_pad(PointerQueue& input, PadKey key, bool down);
 
 }  // namespace kiln::screen

@@ -29,7 +29,80 @@ bool game_key(const SDL_KeyboardEvent& k, Key& key) {
     return key_from_name(name, key);
 }
 
+screen::PadButton pad_button(Uint8 b) {
+    using B = screen::PadButton;
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return B::A;
+        case SDL_CONTROLLER_BUTTON_B: return B::B;
+        case SDL_CONTROLLER_BUTTON_X: return B::X;
+        case SDL_CONTROLLER_BUTTON_Y: return B::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return B::Back;
+        case SDL_CONTROLLER_BUTTON_GUIDE: return B::Guide;
+        case SDL_CONTROLLER_BUTTON_START: return B::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return B::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return B::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return B::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return B::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return B::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return B::Right;
+        default: return B::Other;
+    }
+}
+
+screen::PadAxis pad_axis(Uint8 a) {
+    if (a == SDL_CONTROLLER_AXIS_LEFTX) return screen::PadAxis::LeftX;
+    if (a == SDL_CONTROLLER_AXIS_LEFTY) return screen::PadAxis::LeftY;
+    return screen::PadAxis::Other;
+}
+
 }  // namespace
+
+SdlInput::~SdlInput() { close_controllers(); }
+
+void SdlInput::close_controllers() {
+    for (Pad& p : pads_)
+        if (p.opened) SDL_GameControllerClose(p.opened);
+    pads_.clear();
+}
+
+SdlInput::Pad& SdlInput::pad(SDL_JoystickID id) {
+    for (Pad& p : pads_)
+        if (p.id == id) return p;
+    return pads_.emplace_back(Pad{id, nullptr, {}});
+}
+
+bool SdlInput::controller(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+        // `which` is the device index here; the other events name the joystick instance.
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+            const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            Pad& p = pad(id);
+            if (p.opened) SDL_GameControllerClose(c);
+            else p.opened = c;
+        }
+        return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(pads_, [&](Pad& p) {
+            if (p.id != e.cdevice.which) return false;
+            if (p.opened) SDL_GameControllerClose(p.opened);
+            return true;
+        });
+        return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        screen::press_pad(*this, screen::pad_key(pad_button(e.cbutton.button)), e.type == SDL_CONTROLLERBUTTONDOWN);
+        return true;
+    case SDL_CONTROLLERAXISMOTION: {
+        const float v = static_cast<float>(e.caxis.value) / 32767.0f;
+        const std::string_view k = pad(e.caxis.which).stick.move(pad_axis(e.caxis.axis), v);
+        if (!k.empty()) screen::press_pad(*this, {k}, true);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 void SdlInput::set_window_size(int w, int h) { box_ = letterbox_for(static_cast<float>(w), static_cast<float>(h)); }
 
@@ -65,7 +138,7 @@ bool SdlInput::handle(const SDL_Event& e) {
         return true;
     }
     default:
-        return false;
+        return controller(e);
     }
 }
 

@@ -50,6 +50,8 @@ Window::~Window() {
     if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (TTF_WasInit()) TTF_Quit();
+    input_.close_controllers();
+    if (controllers_started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (video_started_) {
         IMG_Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -76,6 +78,8 @@ bool Window::open(const WindowSettings& s, Log& log, std::string& error, bool& n
         return false;
     }
     video_started_ = true;
+    // Game controllers play as keys; without the subsystem the game plays on without them.
+    controllers_started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     IMG_Init(IMG_INIT_PNG);
 
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (s.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);

@@ -84,6 +84,7 @@ private:
     bool closed_ = false;
     bool fullscreen_ = false;
     bool video_started_ = false;
+    bool controllers_started_ = false;
     // Presses an overlay took: the mouse, and touch fingers by SDL id.
     bool overlay_has_mouse_ = false;
     std::vector<SDL_FingerID> overlay_fingers_;

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "platform/play/snapshot.h"
 #include "platform/runner/frame_steps.h"
 #include "platform/runner/run.h"
+#include "platform/screen/gamepad.h"
 #include "platform/screen/letterbox.h"
 #include "platform/screen/links.h"
 #include "platform/screen/pointer_queue.h"
@@ -126,6 +128,33 @@ public:
     void set_fullscreen(bool on) override { kiln_page_fullscreen(on); }
     void set_landscape() override { kiln_page_landscape(); }
 
+    // The browser's game controllers (the standard layout), read before each
+    // display frame: each button that went down or up, and each push of the
+    // left stick, is the game's key, as in the window.
+    void poll_pads() {
+        if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+        const int n = std::min(emscripten_get_num_gamepads(), static_cast<int>(kPads));
+        for (int i = 0; i < n; ++i) {
+            EmscriptenGamepadEvent g{};
+            PadState& was = pads_[static_cast<std::size_t>(i)];
+            if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected ||
+                std::string_view(g.mapping) != "standard") {
+                was = {};
+                continue;
+            }
+            for (int b = 0; b < std::min(g.numButtons, static_cast<int>(kPadButtons)); ++b) {
+                const bool down = g.digitalButton[b] != 0;
+                if (down == was.down[static_cast<std::size_t>(b)]) continue;
+                was.down[static_cast<std::size_t>(b)] = down;
+                screen::press_pad(input, screen::pad_key(screen::standard_pad_button(b)), down);
+            }
+            for (int a = 0; a < std::min(g.numAxes, 2); ++a) {
+                const std::string_view k = was.stick.move(screen::standard_pad_axis(a), static_cast<float>(g.axis[a]));
+                if (!k.empty()) screen::press_pad(input, {k}, true);
+            }
+        }
+    }
+
     // Input lost (focus gone, page hidden): every finger and the mouse lifted.
     void lift() {
         input.release_all();
@@ -146,6 +175,13 @@ public:
     }
 
 private:
+    static constexpr std::size_t kPads = 4, kPadButtons = 17;
+    struct PadState {
+        std::array<bool, kPadButtons> down{};
+        screen::StickKeys stick;
+    };
+    std::array<PadState, kPads> pads_{};
+
     // A point on the canvas (CSS pixels from its top-left) on the logical screen.
     static Vec2 logical(long x, long y) {
         double w = 0, h = 0;
@@ -322,6 +358,7 @@ void frame() {
     // or at the fixed step of ?fps=N (several a frame, or one every few frames).
     const runner::FrameSteps::Steps due = g.steps.advance((t0 - g.last_ms) / 1000);
     g.last_ms = t0;
+    g.page->poll_pads();
     bool at_end = false, quit = false;
     const std::uint64_t loads = g.engine.scene_loads();
     for (int i = 0; i < due.count && !at_end && !quit && g.engine.scene_loads() == loads; ++i) {

@@ -303,5 +303,62 @@ TEST(SdlInput, KeysGoDownOncePerPressByTheirNames) {
     EXPECT_FALSE(st.went_down(Key::Return));
 }
 
+// A game controller's buttons and stick, as SDL reports them, are the game's
+// keys; Back and Start are the back key, B is Escape (the back key too).
+TEST(SdlInput, AGameControllerGivesTheGamesKeys) {
+    auto button = [](Uint32 type, Uint8 b) {
+        SDL_Event e{};
+        e.type = type;
+        e.cbutton.which = 3;
+        e.cbutton.button = b;
+        return e;
+    };
+    struct Case {
+        Uint8 button;
+        int key;  // -1: no key
+        bool shift, back;
+    };
+    for (const Case& c : {Case{SDL_CONTROLLER_BUTTON_A, int(Key::Return), false, false},
+                          Case{SDL_CONTROLLER_BUTTON_B, int(Key::Escape), false, true},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_UP, int(Key::Up), false, false},
+                          Case{SDL_CONTROLLER_BUTTON_DPAD_RIGHT, int(Key::Right), false, false},
+                          Case{SDL_CONTROLLER_BUTTON_LEFTSHOULDER, int(Key::Tab), true, false},
+                          Case{SDL_CONTROLLER_BUTTON_BACK, -1, false, true},
+                          Case{SDL_CONTROLLER_BUTTON_START, -1, false, true},
+                          Case{SDL_CONTROLLER_BUTTON_Y, -1, false, false}}) {
+        sdl::SdlInput in;
+        InputState st;
+        EXPECT_TRUE(in.handle(button(SDL_CONTROLLERBUTTONDOWN, c.button)));
+        in.poll(st);
+        EXPECT_EQ(st.keys_went_down, c.key < 0 ? 0u : 1u << c.key) << int(c.button);
+        if (c.key >= 0) {
+            EXPECT_EQ(st.shifted(Key(c.key)), c.shift) << int(c.button);
+        }
+        EXPECT_EQ(st.back_went_down, c.back) << int(c.button);
+        in.handle(button(SDL_CONTROLLERBUTTONUP, c.button));
+        in.poll(st);
+        EXPECT_EQ(st.keys_went_down, 0u) << int(c.button);
+        EXPECT_FALSE(st.back_held) << int(c.button);
+    }
+    // The stick: one arrow for a push, however long it is held.
+    sdl::SdlInput in;
+    InputState st;
+    auto stick = [&](Uint8 axis, Sint16 value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.which = 3;
+        e.caxis.axis = axis;
+        e.caxis.value = value;
+        in.handle(e);
+        in.poll(st);
+        return st.keys_went_down;
+    };
+    EXPECT_EQ(stick(SDL_CONTROLLER_AXIS_LEFTX, -30000), 1u << int(Key::Left));
+    EXPECT_EQ(stick(SDL_CONTROLLER_AXIS_LEFTX, -32767), 0u);
+    EXPECT_EQ(stick(SDL_CONTROLLER_AXIS_LEFTX, 0), 0u);
+    EXPECT_EQ(stick(SDL_CONTROLLER_AXIS_LEFTY, 32767), 1u << int(Key::Down));
+    EXPECT_EQ(stick(SDL_CONTROLLER_AXIS_RIGHTX, 32767), 0u);  // the right stick plays nothing
+}
+
 }  // namespace
 }  // namespace kiln
