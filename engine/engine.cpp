@@ -103,6 +103,7 @@ bool Engine::switch_scene(const SceneInfo& info) {
     }
     scene_failed_ = false;
     scene_error_.clear();
+    pointer_as_switch_ = false;
     unload_scene();
     scene_ = info;
     ++scene_loads_;
@@ -951,6 +952,17 @@ SceneObject* Engine::guided_target() {
     return o && !o->destroyed && o->active_in_hierarchy() ? o : nullptr;
 }
 
+void Engine::take_pointer_as_switch() {
+    input_.switch_pressed = false;
+    if (!pointer_as_switch_) return;
+    const auto device = [](const Touch& t) { return t.finger_id != kGuidedFinger; };
+    for (const Touch& t : input_.touches)
+        if (device(t) && t.phase == TouchPhase::Began) input_.switch_pressed = true;
+    if (input_.mouse_went_down) input_.switch_pressed = true;
+    std::erase_if(input_.touches, device);
+    input_.mouse_held = input_.mouse_went_down = input_.mouse_went_up = false;
+}
+
 void Engine::add_guided_touch() {
     // Without a device the touches stay from frame to frame: last frame's
     // guided touch is taken out first.
@@ -1119,6 +1131,7 @@ void Engine::frame(double dt) {
     dt_ = static_cast<float>(dt);
     time_ += dt;
     if (input_source_) input_source_->poll(input_);
+    take_pointer_as_switch();
     add_guided_touch();
 
     run_starts();

@@ -320,6 +320,14 @@ public:
     bool guided_down() const { return guided_.down; }
     Vec2 guided_position() const { return guided_.touch.position; }
 
+    // --- The pointer as one switch
+    // While on, the device's fingers and mouse touch nothing: they are taken
+    // out of each frame's input (the guided finger stays), and a press is only
+    // noted as InputState::switch_pressed, so that a scanning mode can take a
+    // press anywhere as its switch. Every scene load turns it off.
+    void set_pointer_as_switch(bool on) { pointer_as_switch_ = on; }
+    bool pointer_as_switch() const { return pointer_as_switch_; }
+
     // --- The frame
     void frame(double dt);
     // Work a backend does after every frame, once the scene load is done:
@@ -464,6 +472,8 @@ private:
     } guided_;
     void add_guided_touch();
     SceneObject* guided_target();
+    bool pointer_as_switch_ = false;
+    void take_pointer_as_switch();
     ObjectId grab_object_ = 0;
     std::vector<std::uint64_t> grab_behaviours_, pointer_ids_;
     // The contact pass's lists, kept between frames (see run_contacts).

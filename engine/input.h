@@ -49,6 +49,9 @@ struct InputState {
     std::uint16_t keys_shifted = 0;
     // The first touch is the game's own guided finger, not the device's.
     bool guided = false;
+    // While the engine takes the pointer as a switch (Engine::set_pointer_as_switch):
+    // a finger or the mouse went down this frame.
+    bool switch_pressed = false;
 
     bool went_down(Key k) const { return (keys_went_down >> static_cast<int>(k)) & 1u; }
     bool shifted(Key k) const { return (keys_shifted >> static_cast<int>(k)) & 1u; }

@@ -15,6 +15,9 @@ inline constexpr std::string_view kConsentSet = "ConsentSet";
 
 // 0 once a parent has switched the idle hint hand off (on by default).
 inline constexpr std::string_view kHintsOn = "HintsOn";
+// 1 once a parent has switched scanning on (off by default): the focus steps
+// by itself and one switch acts (game/interaction/scan.h).
+inline constexpr std::string_view kScanOn = "ScanOn";
 
 // Whether the player's consent is on record. The ad manager touches the ad
 // client only while this holds.

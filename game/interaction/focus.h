@@ -50,6 +50,9 @@ public:
     void previous(Engine& engine) { move(engine, -1); }
     void act(Engine& engine);
     void cancel(Engine& engine);
+    // The focus goes back to the hinted action at its next look, as after an
+    // act (a scanning mode, when the level has moved on).
+    void follow_hint() { follow_hint_ = true; }
 
     // The ring is showing (a key has been used since the last touch); `show`
     // puts it up as a first key does, on the hinted action (a scanning mode

@@ -106,6 +106,7 @@ void Level::update() {
         prepared_ = true;
     }
     hint_.update(engine());
+    scan_.update(engine(), focus_);
     focus_.update(engine());
     if (engine().input().guided) return;  // the keys' own finger presses only what is open
     Vec2 at;

@@ -23,6 +23,7 @@
 #include "engine/behaviour.h"
 #include "game/interaction/focus.h"
 #include "game/interaction/hint.h"
+#include "game/interaction/scan.h"
 #include "game/interaction/drag.h"
 
 namespace kiln::game {
@@ -122,6 +123,7 @@ private:
     bool prepared_ = false;  // the feedback's objects are made
     IdleHint hint_;
     KeyFocus focus_;
+    Scanner scan_;
 };
 
 }  // namespace kiln::game

@@ -17,12 +17,12 @@ const BehaviourClass& ParentsCorner::klass() {
         "ParentsCorner",
         {step("open", &ParentsCorner::open), step("close", &ParentsCorner::close),
          step("toggleMusic", &ParentsCorner::toggleMusic), step("toggleSound", &ParentsCorner::toggleSound),
-         step("toggleVoice", &ParentsCorner::toggleVoice),
-         step("toggleHints", &ParentsCorner::toggleHints), step("language", &ParentsCorner::language),
+         step("toggleVoice", &ParentsCorner::toggleVoice), step("toggleHints", &ParentsCorner::toggleHints),
+         step("toggleScan", &ParentsCorner::toggleScan), step("language", &ParentsCorner::language),
          step("privacy", &ParentsCorner::privacy)},
         {field("musicSwitch", &ParentsCorner::musicSwitch), field("soundSwitch", &ParentsCorner::soundSwitch),
-         field("voiceSwitch", &ParentsCorner::voiceSwitch),
-         field("hintsSwitch", &ParentsCorner::hintsSwitch), field("languageButtons", &ParentsCorner::languageButtons),
+         field("voiceSwitch", &ParentsCorner::voiceSwitch), field("hintsSwitch", &ParentsCorner::hintsSwitch),
+         field("scanSwitch", &ParentsCorner::scanSwitch), field("languageButtons", &ParentsCorner::languageButtons),
          field("privacyPopup", &ParentsCorner::privacyPopup), field("notKeptNote", &ParentsCorner::notKeptNote)});
     return c;
 }
@@ -49,13 +49,16 @@ void ParentsCorner::toggleMusic() { toggle(AudioChannel::Music); }
 void ParentsCorner::toggleSound() { toggle(AudioChannel::Effects); }
 void ParentsCorner::toggleVoice() { toggle(AudioChannel::Voice); }
 
-void ParentsCorner::toggleHints() {
+void ParentsCorner::toggleHints() { toggle_key(kHintsOn, 1); }
+void ParentsCorner::toggleScan() { toggle_key(kScanOn, 0); }
+
+void ParentsCorner::toggle_key(std::string_view key, int by_default) {
     Prefs& prefs = engine().prefs();
-    const bool on = prefs.get_int(kHintsOn, 1) == 0;
-    prefs.set_int(kHintsOn, on ? 1 : 0);
+    const bool on = prefs.get_int(key, by_default) == 0;
+    prefs.set_int(key, on ? 1 : 0);
     prefs.save();
     show_state();
-    log(std::string("Parents' corner: ") + std::string(kHintsOn) + (on ? " on" : " off"));
+    log(std::string("Parents' corner: ") + std::string(key) + (on ? " on" : " off"));
 }
 
 void ParentsCorner::toggle(AudioChannel channel) {
@@ -97,10 +100,13 @@ void ParentsCorner::show_state() {
     show_switch(musicSwitch, AudioChannel::Music);
     show_switch(soundSwitch, AudioChannel::Effects);
     show_switch(voiceSwitch, AudioChannel::Voice);
-    if (!hintsSwitch.empty()) {
-        SceneObject& o = find(hintsSwitch.name);
-        if (o.sprite()) engine().swap_sprite(o, prefs.get_int(kHintsOn, 1) != 0 ? "switch_on" : "switch_off");
-    }
+    auto show_key = [&](const ObjectRef& ref, std::string_view key, int by_default) {
+        if (ref.empty()) return;
+        SceneObject& o = find(ref.name);
+        if (o.sprite()) engine().swap_sprite(o, prefs.get_int(key, by_default) != 0 ? "switch_on" : "switch_off");
+    };
+    show_key(hintsSwitch, kHintsOn, 1);
+    show_key(scanSwitch, kScanOn, 0);
     const int chosen = language_index(prefs);
     for (std::size_t i = 0; i < languageButtons.size(); ++i) {
         SceneObject& o = find(languageButtons[i].name);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The parents' corner, reached through the parental gate: each sound switch
 # silences its own channel alone, and the language picks the voice lines'
-# recordings, and the hints switch turns the idle hint hand off; all are
+# recordings, and the hints switch turns the idle hint hand off, the scanning
+# switch turns scanning on; all are
 # kept in the store, so a second start (a headless run
 # with the same --prefs) plays the menu's music, Scene2's sound effects and
 # its voice lines accordingly. A muted sound still plays, with "muted": true
@@ -49,4 +50,13 @@ for switch, key, channel in [("MusicSwitch", "MusicOn", "music"), ("SoundSwitch"
     assert clips == ({"de/"} if channel is None else {""}), (switch, clips)
     hints = [e for e in second.trace if e["ev"] == "hint"]
     assert bool(hints) == (channel != "hints"), (switch, "hints", hints)
+
+# Scanning is off until a parent switches it on; the store keeps it (what it
+# does in a level: scan_switch.sh).
+open(prefs, "w").write(CONSENTED)
+target, r = through_gate(kiln, prefs, "parents", "dump corner\ntap @ScanSwitch\nwait 0.5\ndump chosen\n")
+assert r.obj("corner", "ScanSwitch")["sprite"]["name"] == "switch_off", r.obj("corner", "ScanSwitch")
+assert r.obj("chosen", "ScanSwitch")["sprite"]["name"] == "switch_on", r.obj("chosen", "ScanSwitch")
+assert r.snaps["chosen"]["prefs"].get("ScanOn") == 1, r.snaps["chosen"]["prefs"]
+assert "ScanOn=1" in open(prefs).read().split(), "kept in the store's file"
 PY
