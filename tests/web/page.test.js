@@ -171,6 +171,49 @@ test("offline: with the server stopped, a reload shows the menu and Scene2's fir
   }
 });
 
+// A game controller (the browser's standard layout, stood in for by the
+// page's own navigator.getGamepads) plays Scene2 as the keys do: A picks the
+// scoop up and A again carries it to the pile, and the first scoop lands.
+test("a game controller plays: A twice, and the first scoop lands in the bowl", async () => {
+  const page = await browser.newPage();
+  await page.setViewport({ width: W, height: H });
+  const errors = [];
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.evaluateOnNewDocument(() => {
+    localStorage.setItem("kiln:prefs", "kiln-prefs 1\nConsentSet=1\nFirstTimeGamePlay=1\n");
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    const pad = { id: "stand-in pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                  axes: [0, 0, 0, 0], buttons };
+    window.kilnPad = pad;
+    navigator.getGamepads = () => [pad];
+  });
+  await page.goto(`${url}?scene=Scene2`);
+  const pressA = async () => {
+    for (const down of [true, false]) {
+      await page.evaluate((down) => {
+        const b = window.kilnPad.buttons[0];
+        b.pressed = down;
+        b.value = down ? 1 : 0;
+        window.kilnPad.timestamp += 1;
+      }, down);
+      const t = (await h.snapshot(page)).t;
+      await gameTime(page, t + 0.2);
+    }
+  };
+  await untilSnapshot(page, (s) => s.scene === "Scene2" && (object(s, "obj").behaviours || []).some((b) => b.type === "dg"),
+    "the scoop to be offered", 40000);
+  await pressA();
+  let s = await untilSnapshot(page, (s) => object(s, "focusring").sprite.color[3] > 0, "the focus ring after A");
+  await pressA();
+  s = await untilSnapshot(page, (s) => {
+    const b = object(s, "Scene2").behaviours.find((b) => b.type === "s2");
+    return b.bowlcounter === 1;
+  }, "the first scoop to land in the bowl");
+  assert.deepEqual(errors, [], "console errors");
+  await page.close();
+});
+
 test("one finger plays: a second one is ignored, and none is left stuck", async () => {
   const { page, errors } = await h.open(browser, `${url}?scene=Scene2`, { width: W, height: H });
   await gameTime(page, 0.5);
