@@ -189,6 +189,7 @@ test("a game controller plays: A twice, and the first scoop lands in the bowl", 
     navigator.getGamepads = () => [pad];
   });
   await page.goto(`${url}?scene=Scene2`);
+  await gameTime(page, 1);
   const pressA = async () => {
     for (const down of [true, false]) {
       await page.evaluate((down) => {
