@@ -5,9 +5,10 @@
 # knock's count carried across series and passes, the fixed voice of each
 # part, the belts standing and running, the break during the third product's
 # second series with the camera staying put, the hammer's head coming down on
-# the bowl when each series strikes, what lies in the bin (the garbage
-# upright, the broken bowl at its spin's angle, both inside the bin and behind
-# its front), and the next button.
+# the bowl when each series strikes and passing above it between them, what
+# lies in the bin (the garbage upright, the broken bowl at its spin's angle,
+# both inside the bin and behind its front), the outline and the test spot
+# gone once no product will come to them, and the next button.
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 
@@ -24,6 +25,13 @@ drag @hammer 1.0 0.7 0.6
 until step firstcheck 5
 wait 0.2
 dump strike1
+until step secondmove 5
+wait 0.1
+dump over1
+wait 0.15
+dump over2
+wait 0.15
+dump over3
 until step secondcheck 5
 wait 0.2
 dump strike2
@@ -122,6 +130,14 @@ for label in ("strike1", "strike2"):
     check(abs(head[0] - p["position"][0]) < 1.1 and abs(head[1] - p["position"][1]) < 0.5,
           "the hammer's head misses the bowl", label, head, p["position"])
 
+# Swinging over between the series, the head passes above the bowl, never
+# across its front: its centre stays over the top of the bowl's picture.
+for label in ("over1", "over2", "over3"):
+    h, p = strike.obj(label, "hammer"), strike.obj(label, "hint1")
+    a = math.radians(h["localRotation"][2] + 15)
+    head_y = h["position"][1] + 1.175 * math.sin(a)
+    check(head_y > p["position"][1] + 0.5, "the hammer's head crosses the bowl", label, head_y)
+
 # The hammer: at the test spot while striking, put away small and tilted after.
 h = obj("pass1-striking", "hammer")
 check(near(h["localPosition"], [0.4832938, 0.7499241, 0]), "hammer on the test spot", h["localPosition"])
@@ -165,6 +181,12 @@ for o, (w, h) in ((g, (1.2, 1.1)), (b, (2.2, 1.0))):
           o["name"], "out of the bin", o["position"], (hx, hy))
     check(bin_["sprite"]["order"] < o["sprite"]["order"] < front["sprite"]["order"],
           o["name"], "not between the bin and its front", o["sprite"]["order"])
+
+# The outline and the test spot show while a product can still come to them,
+# and are gone once the last test is over: nothing is left inviting a drop.
+for label, shown in (("pass3-offered", 1), ("pass3-broken", 1), ("binned", 0), ("end", 0)):
+    for name in ("workspot", "checkcol"):
+        check(run.alpha(label, name) == shown, name, "alpha at", label, run.alpha(label, name))
 
 # The end: dust, task5 then task4, and the next button in place with its arrow effect.
 check(run.count("particles", obj="KYdustD", op="play") == 1, "dust")

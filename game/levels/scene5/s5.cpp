@@ -3,6 +3,7 @@
 // every move and rotation is in world space.
 #include "game/levels/scene5/s5.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/engine.h"
@@ -190,10 +191,16 @@ void s5::hammersoundplay1() {
         stop("hammersound");
 }
 
-// The hammer swings over to the other side of the product.
+// The hammer swings over to the other side of the product, back over the
+// top, so that its head passes above the product and not across its front.
+// A turn starts from the angle read between 0 and 360 (here about 210), and
+// an end more than half a turn below it is moved up by one turn
+// (`nearest_turn` in engine/tween.cpp): -413.6 becomes -53.6, reached by
+// turning back through the top, where -53.6 itself would become 306.4,
+// reached through the bowl.
 void s5::secondmove() {
     stop_tweens("hammer");  // ends the first series
-    tween("hammer", {.kind = Rotate, .z = -53.6f, .time = 0.5f, .ease = Linear, .then = "secondcheck"});
+    tween("hammer", {.kind = Rotate, .z = -53.6f - 360, .time = 0.5f, .ease = Linear, .then = "secondcheck"});
     stop("hammersound");
     random_voice();
 }
@@ -213,7 +220,8 @@ void s5::breakitem() {
 
 // The test is over: the hammer is put away, small and tilted. A passed
 // product rides away; after the broken one the level waits for the child to
-// throw it out.
+// throw it out, and the outline and the test spot fade, as nothing will
+// come to them again.
 void s5::endcheck() {
     stop("hammersound");
     random_voice();
@@ -221,6 +229,7 @@ void s5::endcheck() {
     tween("hammer", {.kind = Rotate, .z = 39.28f, .time = 1, .ease = Linear});
     tween("hammer", {.kind = Scale, .x = 0.4f, .y = 0.4f, .time = 1, .ease = Linear});
     if (itemcounter == 2) {
+        start_routine(fade_targets());
         after(1, "breakitemDg");
         tween("hammer", {.kind = Move, .x = kHammerAway.x, .y = kHammerAway.y, .time = 1, .ease = Linear});
     } else {
@@ -278,6 +287,24 @@ void s5::cameramoveback1() {
 }
 
 // --- The broken product and the end --------------------------------------------------
+
+// The outline under the broken product and the test spot fade out in the
+// second the hammer takes to go away; the broken product is offered once
+// they have gone.
+Routine s5::fade_targets() {
+    constexpr float kStep = 1.0f / 60, kWait = 1.0f / 60;
+    float share = 1;  // each step scaled by the game time the wait before it lasted
+    for (bool fading = true; fading;) {
+        fading = false;
+        for (const char* name : {"workspot", "checkcol"}) {
+            Sprite* s = find(name).sprite();
+            if (!s || s->color.a <= 0) continue;
+            s->color.a = std::max(0.0f, s->color.a - kStep * share);
+            fading = true;
+        }
+        if (fading) share = paced(co_await wait(kWait), kWait);
+    }
+}
 
 void s5::breakitemDg() {
     offer("hint3");
