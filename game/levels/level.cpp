@@ -1,5 +1,6 @@
 #include "game/levels/level.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/engine.h"
@@ -69,6 +70,20 @@ void Level::disable_collider(std::string_view object) const { collider_of(find(o
 
 void Level::dim(std::string_view object) const { tint(object, kDim); }
 void Level::tint(std::string_view object, float alpha) const { sprite_of(find(object)).color = {1, 1, 1, alpha}; }
+
+void Level::fade_out(std::string_view object, float seconds) { start_routine(fading_out(std::string(object), seconds)); }
+
+Routine Level::fading_out(std::string object, float seconds) {
+    constexpr float kWait = 1.0f / 60;
+    Sprite* s = &sprite_of(find(object));
+    // Taken off at the end of each wait, scaled by how long it lasted.
+    const float step = seconds > 0 ? s->color.a * kWait / seconds : s->color.a;
+    while (s->color.a > 0) {
+        const float share = paced(co_await wait(kWait), kWait);
+        s = &sprite_of(find(object));  // found again: the scene may have changed while waiting
+        s->color.a = std::max(0.0f, s->color.a - step * share);
+    }
+}
 
 void Level::destroy(std::string_view object) const { engine().destroy(find(object)); }
 

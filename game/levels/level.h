@@ -81,6 +81,10 @@ protected:
     void dim(std::string_view object) const;
     // White, at alpha `alpha`.
     void tint(std::string_view object, float alpha) const;
+    // The sprite fades from its alpha to nothing over `seconds` of game time,
+    // at any frame rate: a routine of the level's, no step. For a place that
+    // nothing will be dropped on any more, so that it stops inviting a drop.
+    void fade_out(std::string_view object, float seconds);
 
     // --- Sounds and particles (`play` and `play_particles` are every behaviour's)
     void stop(std::string_view object) const;  // its audio source
@@ -119,6 +123,8 @@ protected:
     void stop_belt(std::string_view belt, int first_gear, int last_gear) const;
 
 private:
+    Routine fading_out(std::string object, float seconds);
+
     mutable std::optional<DragRules> rules_;
     bool prepared_ = false;  // the feedback's objects are made
     IdleHint hint_;

@@ -95,6 +95,9 @@ for n in range(1, 7):
     check("LeftArrowEffect" in [x["type"] for x in end["next"]["behaviours"]], n, "next effect")
     for a in ("Arrow1", "Arrow3", "Arrow7"):
         check(end[a]["sprite"]["color"][3] == 0, n, a, "shown at the end")
+    # The target's dashed spot shows while pots still come to it, not after the last.
+    for label, shown in (("coloured", 1), ("end", 0)):
+        check(run.alpha(label, "hinttspot") == shown, n, "target spot alpha at", label, run.alpha(label, "hinttspot"))
     for k in range(1, 7):
         check(near(end[f"s{k}"]["sprite"]["color"][3], 109 / 255, 1e-6), n, f"s{k} not dimmed")
     dust = run.events("particles", obj="KYdustD", op="play")

@@ -94,6 +94,11 @@ for label in ("pass1-done", "pass2-done"):
           and dd["sprite"]["order"] == 2 and dd["sprite"]["name"] == "object1", "deco1 reset", label)
     check(obj(label, "object1")["sprite"]["order"] == 20, "object1 order", label)
 check(near(obj("pass2-offered", "Camera")["position"][0], -3.14), "camera back at the machine")
+# The decorated piece's ghost place on the belt shows while pieces still come
+# to it, and is gone once the last has ridden off.
+for label, ghost in (("pass2-done", True), ("final-spinning", False), ("final", False)):
+    check(shown(label, "hintspot") == ghost and (ghost or alpha(label, "hintspot") == 0), "hintspot at", label,
+          alpha(label, "hintspot"))
 
 # The final screen.
 f = "final"

@@ -3,7 +3,6 @@
 // every move and rotation is in world space.
 #include "game/levels/scene5/s5.h"
 
-#include <algorithm>
 #include <array>
 
 #include "engine/engine.h"
@@ -229,7 +228,8 @@ void s5::endcheck() {
     tween("hammer", {.kind = Rotate, .z = 39.28f, .time = 1, .ease = Linear});
     tween("hammer", {.kind = Scale, .x = 0.4f, .y = 0.4f, .time = 1, .ease = Linear});
     if (itemcounter == 2) {
-        start_routine(fade_targets());
+        fade_out("workspot", 1);  // under the broken product, gone when it is offered
+        fade_out("checkcol", 1);  // the test spot
         after(1, "breakitemDg");
         tween("hammer", {.kind = Move, .x = kHammerAway.x, .y = kHammerAway.y, .time = 1, .ease = Linear});
     } else {
@@ -287,24 +287,6 @@ void s5::cameramoveback1() {
 }
 
 // --- The broken product and the end --------------------------------------------------
-
-// The outline under the broken product and the test spot fade out in the
-// second the hammer takes to go away; the broken product is offered once
-// they have gone.
-Routine s5::fade_targets() {
-    constexpr float kStep = 1.0f / 60, kWait = 1.0f / 60;
-    float share = 1;  // each step scaled by the game time the wait before it lasted
-    for (bool fading = true; fading;) {
-        fading = false;
-        for (const char* name : {"workspot", "checkcol"}) {
-            Sprite* s = find(name).sprite();
-            if (!s || s->color.a <= 0) continue;
-            s->color.a = std::max(0.0f, s->color.a - kStep * share);
-            fading = true;
-        }
-        if (fading) share = paced(co_await wait(kWait), kWait);
-    }
-}
 
 void s5::breakitemDg() {
     offer("hint3");

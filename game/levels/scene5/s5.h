@@ -75,9 +75,6 @@ public:
     void endscene();
 
 private:
-    // The dashed outline "workspot" and the test spot on "checkcol" fade out,
-    // once nothing will come to them again.
-    Routine fade_targets();
     // The product of the running pass: "hint" + itemcounter.
     std::string product() const;
     DragRules make_drag_rules() const override;

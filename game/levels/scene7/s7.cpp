@@ -310,10 +310,12 @@ void s7::changehintDg() {
 }
 
 // The pot is on the target: belt 2 starts after 1 s and carries it away.
+// Under the third, the target's dashed spot fades: no pot comes there again.
 void s7::outhintt() {
     tween(numbered("hintt", changehintcounter),
           {.kind = Move, .x = kBelt2End, .time = 1.5f, .delay = 1.1f, .ease = Linear, .then = "changehintmove"});
     after(1, "beltstart2");
+    if (changehintcounter == 3) fade_out("hinttspot", 1);
 }
 
 // --- The end ---------------------------------------------------------------------------------

@@ -154,11 +154,13 @@ void s8::decoDg() {
 }
 
 // The decorated piece was put on the second belt, which carries it to this
-// pass's display spot at 2.5 units a second.
+// pass's display spot at 2.5 units a second. After the last one, the ghost
+// of its place on the belt fades as it rides off: nothing comes there again.
 void s8::hintmove() {
     const float spot_x = find(display_spot()).position().x;
     tween("hint1", {.kind = Move, .x = spot_x, .speed = 2.5f, .ease = Linear, .then = "resetscene"});
     call("beltstart2");
+    if (endcounter == kPasses - 1) fade_out("hintspot", 1);
 }
 
 // --- The reset, and the end ------------------------------------------------------------
