@@ -111,6 +111,11 @@ check(not late, "camera moved after the last pass", late)
 i = obj(e, "item1")
 check(near(i["localPosition"], [-10.71539, -0.2059516, 0]) and near(i["localRotation"][2], 0), "part reset, untilted", i)
 check(alpha(e, "hint1") == 0 and alpha(e, "hintclone1") == 0, "pieces hidden at the end")
+# The holder's and the delivery table's dashed spots show while pieces still
+# come to them, and are gone once the last has left them.
+for label, shown in (("pass3-start", 1), ("ended", 0), ("next-shown", 0)):
+    for spot in ("holderspot", "deliveryspot"):
+        check(alpha(label, spot) == shown, spot, "alpha at", label, alpha(label, spot))
 check(near(obj(e, "next")["position"][:2], [6.566374, -2.328708]), "next in place", obj(e, "next")["position"])
 check(has(e, "next", "LeftArrowEffect") and has(e, "next", "TouchButton"), "next button")
 check(run.count("particles", obj="KYdustD", op="play") == 1, "dust")

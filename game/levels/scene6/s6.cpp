@@ -65,9 +65,11 @@ void s6::itemDg() {
 
 // --- Placing -------------------------------------------------------------------
 
-// The part sits in the holder: the drill springs in beside it.
+// The part sits in the holder: the drill springs in beside it. Under the
+// last part, the holder's dashed spot fades: no part comes there again.
 void s6::backscene() {
     tween("obj", {.kind = Move, .x = -4.752728f, .y = -1.590975f, .time = 1, .ease = Spring, .then = "objD"});
+    if (endcounter == kPasses - 1) fade_out("holderspot", 1);
 }
 
 // The drill is offered: it wobbles until the child drops it on the piece.
@@ -101,8 +103,10 @@ void s6::hintD() { offer_afresh("hint1"); }
 // --- Delivery ------------------------------------------------------------------
 
 // The view follows the delivered copy, which waits a moment and then travels
-// away, shrinking into the distance.
+// away, shrinking into the distance. Under the last copy, the delivery
+// table's dashed spot fades while it waits: no piece comes there again.
 void s6::clonegone() {
+    if (endcounter == kPasses - 1) fade_out("deliveryspot", 0.5f);
     tween(kCameraName, {.kind = Move, .x = kAtDeparture, .time = 2, .ease = Linear});
     tween("hintclone1", {.kind = Move, .x = 6.436472f, .y = -0.5672473f, .time = 2, .delay = 0.5f, .ease = Linear,
                          .then = "changeorder"});
