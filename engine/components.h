@@ -47,6 +47,9 @@ struct AudioSource {
     bool play_on_start = false;
     float volume = 1;
     AudioChannel channel = AudioChannel::Effects;
+    // Added during play (a button that comes to life late): the memory is recycled.
+    static void* operator new(std::size_t n) { return recycle::take(n); }
+    static void operator delete(void* p, std::size_t n) noexcept { recycle::give(p, n); }
 };
 
 // A small emitter. Play and stop are the only operations the game uses; the

@@ -107,6 +107,7 @@ bool Engine::switch_scene(const SceneInfo& info) {
     unload_scene();
     scene_ = info;
     ++scene_loads_;
+    scene_first_frame_ = true;
     std::size_t first_new = objects_.size();
     if (factory) factory(*this);
     make_room_for_play();
@@ -157,12 +158,33 @@ void Engine::make_room_for_play() {
     contacts_now_.reserve(kHeadroom);
     pointer_ids_.reserve(16);
     grab_behaviours_.reserve(16);
+    // Spare name entries, with room for a long name and two objects.
+    constexpr std::size_t kSpareNames = 16, kSpareNameLength = 64;
+    while (spare_names_.size() < kSpareNames) {
+        NameIndex spare;
+        std::string key(kSpareNameLength, ' ');
+        std::vector<SceneObject*> objects;
+        objects.reserve(2);
+        spare.emplace(std::move(key), std::move(objects));
+        spare_names_.push_back(spare.extract(spare.begin()));
+    }
+    by_name_.reserve(by_name_.size() + kSpareNames);
     for (auto& o : objects_) {
         o->behaviours_.reserve(o->behaviours_.size() + 4);
         for (const auto& b : o->behaviours_)
             for (const StepDef& step : b->cls().steps) tweens_.learn(step.name);
     }
+    lay_in_stock();
+}
+
+void Engine::lay_in_stock() {
     recycle::lay_in(kRecycledStock);
+    // A block besides for each part an object may still gain in play: a
+    // collider when it is dragged, an audio source when its button comes to life.
+    static_assert(recycle::same_class(sizeof(BoxCollider), sizeof(AudioSource)));
+    std::size_t parts = kRecycledStock;
+    for (const auto& o : objects_) parts += (o->collider() ? 0 : 1) + (o->audio() ? 0 : 1);
+    recycle::lay_in_class(sizeof(BoxCollider), parts);
 }
 
 // --- Objects ----------------------------------------------------------------
@@ -180,11 +202,19 @@ SceneObject& Engine::create(std::string name, SceneObject* parent) {
 }
 
 // A name's entry stays when its last object goes or is renamed, and holds
-// room for two: the levels that rename objects while they play (so that a
-// fixed rule finds the next one) rename them to names the scene knows, and
-// that allocates nothing.
+// room for two. Levels rename objects while they play (so that a fixed rule
+// finds the next one), at times to a name the scene did not have: such a name
+// takes one of the spare entries made at the load, which allocates nothing.
 void Engine::index_name(SceneObject& o) {
-    auto& v = by_name_[o.name_];
+    auto it = by_name_.find(o.name_);
+    if (it == by_name_.end() && !spare_names_.empty()) {
+        NameIndex::node_type entry = std::move(spare_names_.back());
+        spare_names_.pop_back();
+        entry.key() = o.name_;  // within the room the spare key was given
+        it = by_name_.insert(std::move(entry)).position;
+    }
+    if (it == by_name_.end()) it = by_name_.emplace(o.name_, std::vector<SceneObject*>{}).first;
+    auto& v = it->second;
     if (v.capacity() < 2) v.reserve(2);
     v.push_back(&o);
 }
@@ -1143,6 +1173,13 @@ void Engine::frame(double dt) {
     tweens_.update(dt);
     run_animators();
     if (destroy_pending_) flush_destroyed();
+    if (scene_first_frame_) {
+        // A level makes what it will show (its feedback objects, buttons'
+        // sounds) when it starts: the stock of recycled blocks that this
+        // took from is topped up again before play.
+        scene_first_frame_ = false;
+        lay_in_stock();
+    }
     if (!pending_load_.empty() && (!ready_ || ready_(*scene_info(pending_load_)))) {
         std::string name, fallback;
         name.swap(pending_load_);

@@ -375,6 +375,7 @@ private:
     bool send_each(SceneObject& object, std::string_view step, bool required, const Run& run);
     void unload_scene();
     void make_room_for_play();
+    void lay_in_stock();
     // Free recycled blocks kept in each small class (engine/recycle.h).
     static constexpr std::size_t kRecycledStock = 8;
     bool switch_scene(const SceneInfo& info);
@@ -440,6 +441,7 @@ private:
     std::string pending_load_;
     std::string pending_fallback_;
     std::uint64_t scene_loads_ = 0;
+    bool scene_first_frame_ = false;  // the scene's first frame is yet to end
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unordered_map<ObjectId, SceneObject*> by_id_;
@@ -447,7 +449,10 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>> by_name_;
+    using NameIndex = std::unordered_map<std::string, std::vector<SceneObject*>, NameHash, std::equal_to<>>;
+    NameIndex by_name_;
+    // Entries made ahead, at scene loads, for the names objects take in play.
+    std::vector<NameIndex::node_type> spare_names_;
     struct BehaviourEntry {
         std::uint64_t id;
         Behaviour* b;

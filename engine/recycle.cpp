@@ -7,7 +7,6 @@ namespace kiln::recycle {
 
 namespace {
 
-constexpr std::size_t kStep = 64;
 constexpr std::size_t kClasses = kLargest / kStep;
 
 struct Free {
@@ -24,7 +23,14 @@ struct Lists {
 
 thread_local Lists t_lists{};
 
-std::size_t class_of(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
+void fill(Lists& l, std::size_t c, std::size_t want) {
+    while (l.free[c] < want) {
+        Free* f = static_cast<Free*>(::operator new((c + 1) * kStep));
+        f->next = l.head[c];
+        l.head[c] = f;
+        ++l.free[c];
+    }
+}
 
 }  // namespace
 
@@ -57,14 +63,13 @@ void lay_in(std::size_t blocks, std::size_t up_to) {
     Lists& l = t_lists;
     for (std::size_t c = 0; c < kClasses; ++c) {
         const std::size_t base = (c + 1) * kStep <= up_to ? blocks : 0;
-        const std::size_t want = std::max(base, l.most[c] > l.in_use[c] ? l.most[c] - l.in_use[c] : 0);
-        while (l.free[c] < want) {
-            Free* f = static_cast<Free*>(::operator new((c + 1) * kStep));
-            f->next = l.head[c];
-            l.head[c] = f;
-            ++l.free[c];
-        }
+        fill(l, c, std::max(base, l.most[c] > l.in_use[c] ? l.most[c] - l.in_use[c] : 0));
     }
+}
+
+void lay_in_class(std::size_t size, std::size_t blocks) {
+    if (size > kLargest) return;
+    fill(t_lists, class_of(size), blocks);
 }
 
 ClassFigures figures(std::size_t size) {

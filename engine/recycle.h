@@ -15,7 +15,9 @@
 namespace kiln::recycle {
 
 // Classes of 64-byte steps up to this size.
+inline constexpr std::size_t kStep = 64;
 inline constexpr std::size_t kLargest = 2048;
+constexpr std::size_t class_of(std::size_t size) { return size == 0 ? 0 : (size - 1) / kStep; }
 
 void* take(std::size_t size);
 void give(void* block, std::size_t size) noexcept;
@@ -25,6 +27,12 @@ void give(void* block, std::size_t size) noexcept;
 // at once beyond those in use now (so that what was played before plays
 // again from the stock).
 void lay_in(std::size_t blocks, std::size_t up_to = 1024);
+// Lays in blocks so that the class of `size` has at least `blocks` free ones.
+void lay_in_class(std::size_t size, std::size_t blocks);
+// Whether blocks of the two sizes come from one class.
+constexpr bool same_class(std::size_t a, std::size_t b) {
+    return a <= kLargest && b <= kLargest && class_of(a) == class_of(b);
+}
 
 // A type whose objects are recycled says so with these two members:
 //   static void* operator new(std::size_t n) { return recycle::take(n); }

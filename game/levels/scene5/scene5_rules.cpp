@@ -19,12 +19,12 @@ namespace {
 // 0.5 above or below.
 DragRule part_rule(int j) {
     const std::string part = "item" + std::to_string(j), outline = "hint" + std::to_string(j);
-    return on(part, when(in_box(outline, 2, 0.5f), [j, part, outline](dg& d) {
+    return on(part, when(in_box(outline, 2, 0.5f), [j, part, outline, landing = land(outline)](dg& d) {
         d.hide(part);
         d.show(outline);
         d.end_drag();
         d.play("random" + std::to_string(j));  // each part has its own voice line
-        land(outline)(d);
+        landing(d);
         d.hide("Arrow2");
         d.level_step("backscene");
     }));
