@@ -442,6 +442,30 @@ TEST_F(SceneFlow, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(logs.count(LogItem::UnknownScene), 1);
 }
 
+// Renamed objects are found by their new names only, however many names
+// are new to the scene (more than the entries kept spare at a load), and
+// long names as well as short; a name given back finds its object again.
+TEST_F(SceneFlow, RenamedObjectsAreFoundByTheirNewNamesOnly) {
+    ASSERT_TRUE(e.load_scene_now("scene1"));
+    std::vector<SceneObject*> objects;
+    for (int i = 0; i < 40; ++i) objects.push_back(&e.create("item" + std::to_string(i)));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40; ++i) {
+            const std::string to = (i % 3 ? "next" : "a name longer than any the scene was loaded with, at all ") +
+                                   std::to_string(round) + "-" + std::to_string(i);
+            const std::string from = objects[i]->name();
+            objects[i]->set_name(to);
+            EXPECT_EQ(e.find(to), objects[i]) << to;
+            EXPECT_EQ(e.find(from), nullptr) << from;
+        }
+    objects[5]->set_name("item5");
+    objects[6]->set_name("item5");
+    EXPECT_EQ(e.find("item5"), objects[5]);
+    e.destroy(*objects[5]);
+    e.frame(kDt);
+    EXPECT_EQ(e.find("item5"), objects[6]);
+}
+
 class Loader : public Behaviour {
     KILN_BEHAVIOUR(Loader)
 public:

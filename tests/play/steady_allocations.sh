@@ -4,13 +4,12 @@
 # play script and reports the allocations in the frames after the scene's
 # first second. A run fails (exit 7) on any; the check also makes sure that
 # the counter counted at all (the scene's load allocates) and that the frames
-# were many. (Scene4, Scene5 and Scene7 still allocate now and then: a step
-# name too long for a string's own room, an object renamed to a new name.)
+# were many.
 set -euo pipefail
 . "$(dirname "$0")/lib.bash" "$@"
 allocs=$(dirname "$kiln")/kiln_allocs
 [[ -x $allocs ]] || { echo "SKIP: no kiln_allocs beside $kiln"; exit 77; }
-for level in Scene2 Scene3 Scene6 Scene8; do
+for level in Scene2 Scene3 Scene4 Scene5 Scene6 Scene7 Scene8; do
   set +e
   out=$("$allocs" --headless --scene "$level" --script "$src/assets/play/$level.play" --allocations 2>&1)
   rc=$?
