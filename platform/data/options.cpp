@@ -28,8 +28,9 @@ const char* usage_text() {
            "  --keys                with --demo: the levels played by keys alone, as with one switch\n"
            "  --repeat N            headless demo: play it N times in one process, reporting the memory in use\n"
            "  --monkey N            headless: play N random taps, drags, holds and keys (from --seed) and report\n"
-           "  --allocations         headless, in the kiln_allocs build: report heap allocations in each scene's\n"
-           "                        steady frames (after its first second); exit 7 when one allocated\n"
+           "  --allocations         in the kiln_allocs build, headless or a script or the demo in the window:\n"
+           "                        report heap allocations in each scene's steady frames (after its first\n"
+           "                        second; in the window drawing and showing included); exit 7 when one allocated\n"
            "  --frame-time          headless: report the frames played and the engine's wall time in them\n"
            "  --rules               headless: check the game's play rules every frame; a breach is an error line\n"
            "  --fps N               fixed steps per game second (headless and scripts: default 60;\n"
@@ -208,8 +209,8 @@ bool parse_options(int argc, char** argv, Options& out, std::string& error) {
         error = "option --frame-time: only with --headless";
         return false;
     }
-    if (out.allocations && !out.headless) {
-        error = "option --allocations: only with --headless";
+    if (out.allocations && !out.headless && out.script.empty() && !out.demo) {
+        error = "option --allocations: only with --headless, or in the window with --script or --demo";
         return false;
     }
     if (out.watch && (out.demo || out.monkey)) {

@@ -86,11 +86,8 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
     }
     if (allocations) {
         player.watch_allocations(nullptr);
-        allocations->report(options.trace == "-" || options.dump == "-" ? std::cerr : std::cout);
-        if (allocations->steady_allocations() && result.code == play::kExitOk) {
-            result.code = play::kExitAllocated;
-            result.message = "steady frames allocated " + std::to_string(allocations->steady_allocations()) + " times";
-        }
+        allocations->finish(options.trace == "-" || options.dump == "-" ? std::cerr : std::cout, result.code,
+                            result.message);
     }
     return runner::finish(outputs, player, result);
 }

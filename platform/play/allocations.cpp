@@ -105,4 +105,12 @@ void AllocationWatch::report(std::ostream& out) const {
     out << line << std::endl;
 }
 
+void AllocationWatch::finish(std::ostream& out, int& code, std::string& message) const {
+    report(out);
+    if (steady_allocations() && code == 0) {
+        code = kExitAllocated;
+        message = "steady frames allocated " + std::to_string(steady_allocations()) + " times";
+    }
+}
+
 }  // namespace kiln::play

@@ -60,6 +60,9 @@ public:
 
     // One line per scene and a closing line.
     void report(std::ostream& out) const;
+    // The end of a run's watch: the report, and a run that ended well but
+    // whose steady frames allocated gets kExitAllocated, `message` saying so.
+    void finish(std::ostream& out, int& code, std::string& message) const;
 
 private:
     SceneFigures& figures_for(const std::string& name);

@@ -168,7 +168,7 @@ void particles(const Engine& e, const SceneObject& o, float units_to_px, std::ve
     Vec2 origin = e.world_to_screen(o.position());
     const double life = ps.lifetime;
     const double cycle = ps.duration > 0 ? ps.duration : 1;
-    constexpr int kMax = 2000;
+    constexpr int kMax = kMaxParticles;
 
     auto particle = [&](std::uint64_t id, double born) {
         double a = age - born;

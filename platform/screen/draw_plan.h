@@ -78,6 +78,9 @@ struct Piece {
 // for a picture of pic_w x pic_h pixels. Returns how many.
 int quad_pieces(const Quad& q, int pic_w, int pic_h, Piece out[4]);
 
+// The most particles one system draws at once.
+inline constexpr int kMaxParticles = 2000;
+
 // The particles of an object's system at the engine's game time, each as its
 // centre on the screen, its size in pixels and its alpha (0..1, the system's
 // colour alpha faded over its life), into `out` (cleared first).

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 #include "platform/screen/draw_plan.h"
 #include "platform/sdl/letterbox.h"
@@ -83,6 +85,7 @@ Renderer::Picture Renderer::make_picture(SDL_Surface* s) {
     p.w = s->w;
     p.h = s->h;
     p.opaque = alpha == 255;
+    p.scaled.reserve(2 * kScaledPerPicture);
     if (plain) p.alpha = static_cast<Uint8>(alpha);
     return p;
 }
@@ -176,6 +179,8 @@ void Renderer::prune(Picture& p) {
 
 bool Renderer::init(std::string sprites_dir, const std::string& font_file, std::string& error) {
     sprites_dir_ = std::move(sprites_dir);
+    particles_.reserve(screen::kMaxParticles);
+    key_.reserve(256);
 
     // A white square for plain boxes and a soft dot for particles.
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, screen::kDotSize, screen::kDotSize, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -243,6 +248,38 @@ void Renderer::forget_old_pictures(std::uint64_t scene) {
     }
 }
 
+namespace {
+// Calls `fn(collection, name)` for every picture the objects of the scene
+// show: their sprites and the frames of their animations.
+template <class Fn>
+void each_scene_picture(const Engine& e, Fn&& fn) {
+    e.for_each_object([&](const SceneObject& o) {
+        if (o.destroyed) return;
+        const Sprite* s = o.sprite();
+        if (!s || s->collection.empty()) return;
+        if (!s->name.empty()) fn(s->collection, s->name);
+        if (const SpriteAnimator* a = o.animator())
+            for (const SpriteClip& clip : a->clips)
+                for (const std::string& frame : clip.frames) fn(s->collection, frame);
+    });
+}
+}  // namespace
+
+void Renderer::start_scene(const Engine& e) {
+    scene_ = e.scene_loads();
+    // What the new scene shares with the old one stays; the rest of the old
+    // goes before the new is read, so that the two are never held together.
+    each_scene_picture(e, [&](const std::string& collection, const std::string& name) {
+        key_.assign(collection).append("/").append(name);
+        if (auto it = pictures_.find(key_); it != pictures_.end()) it->second.scene = scene_;
+    });
+    forget_old_pictures(scene_);
+    each_scene_picture(e, [&](const std::string& collection, const std::string& name) { picture(collection, name); });
+    // Room for every part of every object, and for what play adds.
+    const std::size_t room = 2 * e.object_count() + 64;
+    draw_items_.reserve(room);
+}
+
 void Renderer::forget_picture(const std::string& collection, const std::string& name) {
     if (auto it = pictures_.find(collection + "/" + name); it != pictures_.end()) {
         free_picture(it->second);
@@ -251,11 +288,12 @@ void Renderer::forget_picture(const std::string& collection, const std::string& 
 }
 
 Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
-    std::string key = collection + "/" + name;
-    if (auto it = pictures_.find(key); it != pictures_.end()) {
+    key_.assign(collection).append("/").append(name);
+    if (auto it = pictures_.find(key_); it != pictures_.end()) {
         it->second.scene = scene_;
         return it->second.texture ? &it->second : nullptr;
     }
+    const std::string key = key_;
     Picture p;
     if (!plain_name(collection) || !plain_name(name)) {
         log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; drawn as a checkered box");
@@ -270,7 +308,7 @@ Renderer::Picture* Renderer::picture(const std::string& collection, const std::s
                        "sprite image " + path + " could not be loaded (" + IMG_GetError() + "); drawn as a checkered box");
     }
     auto& slot = pictures_[key];  // a failure is remembered, so it logs once
-    slot = p;
+    slot = std::move(p);
     slot.scene = scene_;
     return slot.texture ? &slot : nullptr;
 }
@@ -284,15 +322,17 @@ SDL_Surface* Renderer::render_text(const std::string& text, int px, SDL_Color co
 }
 
 Renderer::Text* Renderer::text_entry(const std::string& text, int px) {
-    std::string key = std::to_string(px) + ":" + text;
-    auto it = texts_.find(key);
+    char size[16];
+    std::snprintf(size, sizeof size, "%d:", px);
+    key_.assign(size).append(text);
+    auto it = texts_.find(key_);
     if (it == texts_.end()) {
         Text t;
         if (SDL_Surface* s = render_text(text, px, SDL_Color{255, 255, 255, 255})) {
             t.picture = make_picture(s);
             SDL_FreeSurface(s);
         }
-        it = texts_.emplace(std::move(key), t).first;
+        it = texts_.emplace(key_, std::move(t)).first;
     }
     it->second.used = frame_;
     return it->second.picture.texture ? &it->second : nullptr;
@@ -336,7 +376,10 @@ void Renderer::draw_quad(Picture& p, const Quad& q, Color tint) {
                 prepare(texture);
                 src = {0, 0, c->w, c->h};
             }
-        SDL_RenderCopyExF(renderer_, texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
+        // Upright pieces go the plain way: the software renderer turns a
+        // picture through new surfaces on every draw, even by no angle.
+        if (upright) SDL_RenderCopyF(renderer_, texture, &src, &dst);
+        else SDL_RenderCopyExF(renderer_, texture, &src, &dst, q.angle, &centre, static_cast<SDL_RendererFlip>(flip));
     }
 }
 
@@ -455,19 +498,15 @@ bool Renderer::use_canvas() {
 
 void Renderer::draw(const Engine& e) {
     ++frame_;
-    if (e.scene_loads() != scene_) {
-        // A new scene is on screen: the pictures of the one it replaced go
-        // before it draws, and those it shares with it are read again.
-        scene_ = e.scene_loads();
-        forget_old_pictures(scene_);
-    }
+    if (e.scene_loads() != scene_) start_scene(e);
     stats_ = {};
     direct_ = !use_canvas();
     target_canvas();
 
     units_to_px_ = screen::units_to_px(e);
     using screen::DrawKind;
-    std::vector<screen::DrawItem> items = screen::draw_list(e);
+    screen::draw_list(e, draw_items_);
+    const std::vector<screen::DrawItem>& items = draw_items_;
     // Whatever lies under a sprite that paints the whole screen is never seen.
     std::size_t first = 0;
     bool covered = false;

@@ -15,10 +15,12 @@
 // settings and their own seed, so a given game time always looks the same;
 // gravity is in multiples of 9.81 world units per second squared.
 //
-// Pictures are read when first drawn and kept while their scene is on
-// screen: when a scene starts, the pictures of the one it replaced are let go
-// before it draws (those it shares are read again), so that memory holds the
-// pictures of one scene, never those of every scene played.
+// Pictures are kept while their scene is on screen. When a scene starts,
+// the pictures of the one it replaced that it does not show are let go, and
+// then the pictures of every sprite of its objects (and of their animations)
+// are read, so that memory holds the pictures of one scene, never those of
+// every scene played, and its frames read nothing. A picture only a step
+// names (a swapped sprite) is read when first drawn.
 #pragma once
 
 #include <SDL.h>
@@ -133,6 +135,9 @@ private:
     void prune(Picture& p);
     // At a scene's start: lets go of the pictures no frame of `scene` has drawn.
     void forget_old_pictures(std::uint64_t scene);
+    // At a scene's start: keeps the pictures it shows, lets go of the others
+    // and reads those it lacks, and makes room for its frames.
+    void start_scene(const Engine& e);
     bool use_canvas();
     void draw_quad(Picture& p, const Quad& q, Color tint);
     void draw_sprite(const Engine& e, const SceneObject& o);
@@ -160,6 +165,9 @@ private:
     float units_to_px_ = 72;  // canvas pixels per world unit in the frame being drawn
     DrawStats stats_;
     std::vector<screen::Particle> particles_;  // scratch for the system being drawn
+    // Kept from frame to frame, so that a steady frame draws without allocating.
+    std::vector<screen::DrawItem> draw_items_;
+    std::string key_;  // scratch for the name a picture or a text is kept under
 };
 
 }  // namespace kiln::sdl

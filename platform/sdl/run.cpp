@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -184,6 +185,16 @@ int play_scripted(const Options& options, const GameDescription& game, runner::R
     play::ScriptedDevice device;
     device.network_ = options.network;
     play::Player player(engine, trace, device, options.fps.value_or(60), {.game = &game, .ads = run.ads.network()});
+    // The window's part of a frame (drawing, screenshots, showing) runs
+    // after the engine's, within the frame the watch counts.
+    std::optional<play::AllocationWatch> allocations;
+    if (options.allocations) {
+        if (!play::allocation_count())
+            return runner::fail(play::kExitUsage,
+                                "option --allocations: this binary does not count allocations (kiln_allocs does)");
+        allocations.emplace(play::allocation_count());
+        player.watch_allocations(&*allocations);
+    }
     bool stop = false;
     auto shown = engine.add_after_frame([&] {
         if (!presenter.show()) stop = true;
@@ -209,6 +220,11 @@ int play_scripted(const Options& options, const GameDescription& game, runner::R
     }
     engine.remove_after_frame(shown);
     engine.set_trace(nullptr);
+    if (allocations) {
+        player.watch_allocations(nullptr);
+        allocations->finish(options.trace == "-" || options.dump == "-" ? std::cerr : std::cout, result.code,
+                            result.message);
+    }
     return runner::finish(outputs, player, result);
 }
 
