@@ -112,6 +112,8 @@ bool Engine::switch_scene(const SceneInfo& info) {
     if (factory) factory(*this);
     make_room_for_play();
     if (trace_) trace_->scene_started(scene_);
+    for (std::size_t i = first_new; i < objects_.size(); ++i)
+        if (const AudioSource* a = objects_[i]->audio()) prepare_sound(clip_to_play(*a));
     for (std::size_t i = first_new; i < objects_.size(); ++i) {
         SceneObject& o = *objects_[i];
         if (!o.active_in_hierarchy()) continue;

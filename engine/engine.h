@@ -238,6 +238,11 @@ public:
     void play(SceneObject& object);                      // its audio source
     void stop_audio(SceneObject& object);
     void one_shot(SceneObject& object, std::string_view clip);
+    // Tells the sound device of a clip a behaviour will play (the scene's
+    // audio sources' own clips it is told of at the load).
+    void prepare_sound(std::string_view clip) {
+        if (audio_ && !clip.empty()) audio_->prepare(clip);
+    }
     bool is_playing(SceneObject& object);
     // Clip lengths in seconds, for the built-in timed audio that headless runs use.
     void set_clip_length(std::string clip, float seconds) { clip_lengths_[std::move(clip)] = seconds; }

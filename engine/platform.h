@@ -36,6 +36,9 @@ public:
     // Changes the volume of the source's own sound while it plays (a channel
     // muted or unmuted meanwhile). A backend without live volume ignores it.
     virtual void set_volume(ObjectId source, float volume) { (void)source, (void)volume; }
+    // A clip the scene will play, told when it starts: a backend that decodes
+    // clips reads it now rather than in the frame that first plays it.
+    virtual void prepare(std::string_view clip) { (void)clip; }
 };
 
 // Everything else the game asks of the device.

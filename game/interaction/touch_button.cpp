@@ -56,6 +56,7 @@ void TouchButton::start() {
 
     bool any_sound = !buttonDownSound.empty() || !buttonUpSound.empty() || !buttonPressedSound.empty();
     if (any_sound && !object().audio()) object().add_audio().play_on_start = false;
+    for (const std::string* clip : {&buttonDownSound, &buttonUpSound, &buttonPressedSound}) engine().prepare_sound(*clip);
 
     if (!TouchDown.empty() && targetObject.empty()) {
         misconfigured_ = true;

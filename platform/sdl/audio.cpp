@@ -83,7 +83,6 @@ Mix_Chunk* SdlAudio::chunk(std::string_view clip) {
 int SdlAudio::free_channel() {
     for (std::size_t ch = 0; ch < owner_.size(); ++ch) {
         if (Mix_Playing(static_cast<int>(ch))) continue;
-        if (ObjectId o = owner_[ch]) channel_of_.erase(o);
         owner_[ch] = 0;
         return static_cast<int>(ch);
     }
@@ -100,7 +99,6 @@ void SdlAudio::play(ObjectId source, std::string_view clip, bool loop, float vol
     int ch = free_channel();
     if (ch < 0) return;
     owner_[static_cast<std::size_t>(ch)] = source;
-    channel_of_[source] = ch;
     Mix_Volume(ch, mixer_volume(volume));
     Mix_PlayChannel(ch, c, loop ? -1 : 0);
 }
@@ -115,21 +113,39 @@ void SdlAudio::one_shot(ObjectId, std::string_view clip, float volume) {
     Mix_PlayChannel(ch, c, 0);
 }
 
+// The channel a source's own sound holds, or -1. A look along the few
+// channels there are, which keeps no list that playing would add to.
+int SdlAudio::channel_of(ObjectId source) const {
+    if (source == 0) return -1;
+    auto it = std::find(owner_.begin(), owner_.end(), source);
+    return it == owner_.end() ? -1 : static_cast<int>(it - owner_.begin());
+}
+
 void SdlAudio::stop(ObjectId source) {
-    auto it = channel_of_.find(source);
-    if (it == channel_of_.end()) return;
-    Mix_HaltChannel(it->second);
-    owner_[static_cast<std::size_t>(it->second)] = 0;
-    channel_of_.erase(it);
+    const int ch = channel_of(source);
+    if (ch < 0) return;
+    Mix_HaltChannel(ch);
+    owner_[static_cast<std::size_t>(ch)] = 0;
 }
 
 void SdlAudio::set_volume(ObjectId source, float volume) {
-    if (auto it = channel_of_.find(source); it != channel_of_.end()) Mix_Volume(it->second, mixer_volume(volume));
+    if (const int ch = channel_of(source); ch >= 0) Mix_Volume(ch, mixer_volume(volume));
 }
 
 bool SdlAudio::is_playing(ObjectId source) {
-    auto it = channel_of_.find(source);
-    return it != channel_of_.end() && Mix_Playing(it->second) != 0;
+    const int ch = channel_of(source);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+void SdlAudio::prepare(std::string_view clip) {
+    if (open_) chunk(clip);
+}
+
+std::size_t SdlAudio::decoded_bytes() const {
+    std::size_t n = 0;
+    for (const auto& [name, c] : chunks_)
+        if (c) n += c->alen;
+    return n;
 }
 
 }  // namespace kiln::sdl

@@ -2,8 +2,9 @@
 // of its own, so stop and is_playing act on exactly that source's sound;
 // one-shots go to a free channel that no playing source holds. Clips are
 // <built assets>/sounds/<clip>.mp3 (a voice line in another language:
-// <built assets>/sounds/<language>/<clip>.mp3), loaded on first use and kept; a clip that will
-// not load logs once and plays nothing.
+// <built assets>/sounds/<language>/<clip>.mp3), read when a scene that plays
+// them starts (or else on first use) and kept; a clip that will not load logs
+// once and plays nothing.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -11,7 +12,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/log.h"
@@ -36,6 +36,9 @@ public:
     void stop(ObjectId source) override;
     bool is_playing(ObjectId source) override;
     void set_volume(ObjectId source, float volume) override;
+    void prepare(std::string_view clip) override;
+    // The bytes of the decoded clips kept.
+    std::size_t decoded_bytes() const;
 
 private:
     Mix_Chunk* chunk(std::string_view clip);
@@ -46,8 +49,9 @@ private:
     Log& log_;
     bool open_ = false;
     std::map<std::string, Mix_Chunk*, std::less<>> chunks_;
-    std::unordered_map<ObjectId, int> channel_of_;
-    std::vector<ObjectId> owner_;  // per channel, 0 when none
+    int channel_of(ObjectId source) const;
+
+    std::vector<ObjectId> owner_;  // per channel, the source whose own sound it holds; 0 when none
 };
 
 }  // namespace kiln::sdl

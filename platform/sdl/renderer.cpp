@@ -44,6 +44,40 @@ int shared_alpha(SDL_Surface* s) {
     return shared ? static_cast<int>((first >> f->Ashift) << f->Aloss) : -1;
 }
 
+// A picture read at `density` screen pixels to each of its own, below one,
+// at that size: the logical screen never shows more of it, so the pixels it
+// would never show take no memory. Filtered linearly with the colours weighed
+// by their alpha, so that see-through edges do not darken. `s` itself when it
+// is already no bigger, or when it cannot be made smaller.
+SDL_Surface* fit_to_screen(SDL_Surface* s, float density) {
+    if (!(density < 0.99f) || !(density > 0)) return s;
+    const int w = std::max(1, static_cast<int>(std::lround(s->w * density)));
+    const int h = std::max(1, static_cast<int>(std::lround(s->h * density)));
+    if (w >= s->w || h >= s->h) return s;
+    SDL_Surface* src = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool ok = out && SDL_PremultiplyAlpha(src->w, src->h, SDL_PIXELFORMAT_ARGB8888, src->pixels, src->pitch,
+                                          SDL_PIXELFORMAT_ARGB8888, src->pixels, src->pitch) == 0 &&
+              SDL_SoftStretchLinear(src, nullptr, out, nullptr) == 0;
+    SDL_FreeSurface(src);
+    if (!ok) {
+        if (out) SDL_FreeSurface(out);
+        return s;
+    }
+    // Back to straight alpha, as every picture is kept.
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < w; ++x) {
+            const Uint32 v = row[x], a = v >> 24;
+            if (a == 0 || a == 255) continue;
+            auto un = [&](int shift) { return std::min<Uint32>(255, (((v >> shift) & 0xFF) * 255 + a / 2) / a) << shift; };
+            row[x] = (a << 24) | un(16) | un(8) | un(0);
+        }
+    }
+    return out;
+}
+
 // Copies bigger than this stretch on every draw instead (twice the screen).
 constexpr long long kMaxScaledPixels = 2LL * 1280 * 720;
 // All copies together stay under this.
@@ -257,24 +291,27 @@ void each_scene_picture(const Engine& e, Fn&& fn) {
         if (o.destroyed) return;
         const Sprite* s = o.sprite();
         if (!s || s->collection.empty()) return;
-        if (!s->name.empty()) fn(s->collection, s->name);
+        if (!s->name.empty()) fn(s->collection, s->name, s->pixels_per_unit);
         if (const SpriteAnimator* a = o.animator())
             for (const SpriteClip& clip : a->clips)
-                for (const std::string& frame : clip.frames) fn(s->collection, frame);
+                for (const std::string& frame : clip.frames) fn(s->collection, frame, s->pixels_per_unit);
     });
 }
 }  // namespace
 
 void Renderer::start_scene(const Engine& e) {
     scene_ = e.scene_loads();
+    units_to_px_ = screen::units_to_px(e);
     // What the new scene shares with the old one stays; the rest of the old
     // goes before the new is read, so that the two are never held together.
-    each_scene_picture(e, [&](const std::string& collection, const std::string& name) {
+    each_scene_picture(e, [&](const std::string& collection, const std::string& name, float) {
         key_.assign(collection).append("/").append(name);
         if (auto it = pictures_.find(key_); it != pictures_.end()) it->second.scene = scene_;
     });
     forget_old_pictures(scene_);
-    each_scene_picture(e, [&](const std::string& collection, const std::string& name) { picture(collection, name); });
+    each_scene_picture(e, [&](const std::string& collection, const std::string& name, float ppu) {
+        picture(collection, name, ppu);
+    });
     // Room for every part of every object, and for what play adds.
     const std::size_t room = 2 * e.object_count() + 64;
     draw_items_.reserve(room);
@@ -287,7 +324,7 @@ void Renderer::forget_picture(const std::string& collection, const std::string& 
     }
 }
 
-Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name) {
+Renderer::Picture* Renderer::picture(const std::string& collection, const std::string& name, float ppu) {
     key_.assign(collection).append("/").append(name);
     if (auto it = pictures_.find(key_); it != pictures_.end()) {
         it->second.scene = scene_;
@@ -300,7 +337,9 @@ Renderer::Picture* Renderer::picture(const std::string& collection, const std::s
     } else {
         std::string path = sprites_dir_ + "/" + key + ".png";
         if (SDL_Surface* s = IMG_Load(path.c_str())) {
-            p = make_picture(s);
+            SDL_Surface* fitted = fit_to_screen(s, units_to_px_ / ppu);
+            p = make_picture(fitted);
+            if (fitted != s) SDL_FreeSurface(fitted);
             SDL_FreeSurface(s);
         }
         if (!p.texture)
@@ -388,7 +427,7 @@ void Renderer::draw_quad(Picture& p, const Quad& q, Color tint) {
 bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
     const Sprite& s = *o.sprite();
     if (channel(s.color.a) != 255 || frac(s.texture_offset.x) != 0 || frac(s.texture_offset.y) != 0) return false;
-    Picture* p = picture(s.collection, s.name);
+    Picture* p = picture(s.collection, s.name, s.pixels_per_unit);
     if (!p || !p->opaque) return false;
     Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
     if (q.flip_x || q.flip_y || std::fmod(q.angle, 360.0) != 0) return false;
@@ -405,7 +444,7 @@ bool Renderer::covers_screen(const Engine& e, const SceneObject& o) {
 void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
     const Sprite& s = *o.sprite();
     if (channel(s.color.a) == 0) return;
-    Picture* p = picture(s.collection, s.name);
+    Picture* p = picture(s.collection, s.name, s.pixels_per_unit);
     Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);
     q.offset = s.texture_offset;
     if (p) draw_quad(*p, q, s.color);
@@ -416,7 +455,7 @@ void Renderer::draw_sprite(const Engine& e, const SceneObject& o) {
 void Renderer::draw_filled(const Engine& e, const SceneObject& o) {
     const FilledImage& f = *o.filled_image();
     const Sprite* s = o.sprite();
-    Picture* p = s ? picture(s->collection, s->name) : nullptr;
+    Picture* p = s ? picture(s->collection, s->name, s->pixels_per_unit) : nullptr;
     Color c = f.color;
     if (s && p) c = {c.r * s->color.r, c.g * s->color.g, c.b * s->color.b, c.a * s->color.a};
     Quad q = screen::place(e, o, s && p ? s->size : f.size, s && p ? s->pivot : Vec2{0.5f, 0.5f}, units_to_px_);
@@ -546,6 +585,18 @@ void Renderer::draw(const Engine& e) {
     for (auto& [key, p] : pictures_) prune(p);
     prune(white_);
     prune(placeholder_);
+}
+
+Renderer::Memory Renderer::memory() const {
+    Memory m;
+    auto bytes = [](const Picture& p) { return p.texture ? static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.h) * 4 : 0; };
+    for (const auto& [key, p] : pictures_) {
+        m.pictures += bytes(p);
+        m.picture_count += p.texture ? 1 : 0;
+    }
+    for (const auto& [key, t] : texts_) m.texts += bytes(t.picture) + bytes(t.coloured);
+    m.copies = scaled_bytes_;
+    return m;
 }
 
 void Renderer::compose() {

@@ -81,6 +81,13 @@ public:
     bool direct() const { return direct_; }
     // Pictures kept ready at their on-screen size (software renderer only).
     int scaled_copies() const { return scaled_count_; }
+    // The bytes of what is kept to draw from, at four a pixel: the sprites'
+    // pictures, their copies at on-screen sizes and the texts.
+    struct Memory {
+        std::size_t pictures = 0, copies = 0, texts = 0;
+        int picture_count = 0;
+    };
+    Memory memory() const;
 
 private:
     // The software renderer stretches a picture through a scratch surface on
@@ -125,7 +132,8 @@ private:
     };
     using Quad = screen::Quad;
 
-    Picture* picture(const std::string& collection, const std::string& name);
+    // The picture of a sprite of `ppu` pixels a world unit, read when first asked for.
+    Picture* picture(const std::string& collection, const std::string& name, float ppu);
     Text* text_entry(const std::string& text, int px);
     SDL_Surface* render_text(const std::string& text, int px, SDL_Color colour);
     bool covers_screen(const Engine& e, const SceneObject& o);

@@ -4,6 +4,7 @@
 // --fps. With --script the script player plays the script at its fixed step,
 // the window shows the steps as real time reaches them, and the trace and dump
 // are written as a headless run writes them.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -65,6 +67,36 @@ struct Stats {
                      "(engine %.3f, draw %.3f, present %.3f); peak memory %.1f MB\n",
                      first_frame_ms, frames, (engine_s + draw_s + present_s) * 1000 / n, engine_s * 1000 / n,
                      draw_s * 1000 / n, present_s * 1000 / n, static_cast<double>(ru.ru_maxrss) / 1024.0);
+    }
+    // Where the memory is at the end of the run: what is mapped from files
+    // (the code of the game and its libraries, the font), the heap (what is
+    // kept to draw from and the decoded sounds are in it) and the anonymous
+    // memory outside it (the libraries' and drivers' own: thread stacks,
+    // buffers mapped directly).
+    static void print_memory(const Renderer::Memory& drawn, std::size_t sounds) {
+        auto status = [](const char* key) {
+            std::ifstream in("/proc/self/status");
+            std::string line;
+            while (std::getline(in, line))
+                if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
+            return -1.0;
+        };
+        const double mb = 1024.0 * 1024.0;
+        double heap = -1;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+        const struct mallinfo2 mi = mallinfo2();
+        heap = static_cast<double>(mi.uordblks + mi.hblkhd) / mb;
+#endif
+        const double anon = status("RssAnon:");
+        std::fprintf(stderr,
+                     "kiln window memory: now %.1f MB; from files %.1f (code, libraries, font); heap %.1f: pictures "
+                     "%.1f (%d), their on-screen copies %.1f, texts %.1f, decoded sounds %.1f, the rest %.1f; "
+                     "anonymous outside the heap %.1f\n",
+                     status("VmRSS:"), status("RssFile:") + status("RssShmem:"), heap,
+                     static_cast<double>(drawn.pictures) / mb, drawn.picture_count, static_cast<double>(drawn.copies) / mb,
+                     static_cast<double>(drawn.texts) / mb, static_cast<double>(sounds) / mb,
+                     heap - static_cast<double>(drawn.pictures + drawn.copies + drawn.texts + sounds) / mb,
+                     anon - heap);
     }
 };
 
@@ -254,6 +286,14 @@ void play_free(const Options& options, Window& window, Engine& engine, Presenter
 }  // namespace
 
 int run(const Options& options, const char* argv0, const GameDescription& game) {
+#ifdef M_MMAP_THRESHOLD
+    // A scene's pictures (each a block of a megabyte or more) are let go when
+    // the next one starts. Blocks this large are mapped on their own and go
+    // back to the system when freed; left to itself the allocator raises this
+    // bar after the first such free and keeps later pictures in its heap,
+    // where what a scene let go stays in the process's memory.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     Stats stats;
     const std::string assets = find_assets_dir(options, argv0);
     const std::string built = find_built_assets_dir(options, argv0);
@@ -331,7 +371,10 @@ int run(const Options& options, const char* argv0, const GameDescription& game) 
     else
         play_free(options, window, engine, presenter, stats);
     if (presenter.failed() || !presenter.report_missed()) code = code ? code : 1;
-    if (Stats::wanted()) stats.print();
+    if (Stats::wanted()) {
+        stats.print();
+        Stats::print_memory(window.renderer().memory(), sound ? audio.decoded_bytes() : 0);
+    }
     engine.set_audio(nullptr);
     return code;
 }
