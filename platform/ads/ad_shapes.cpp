@@ -52,8 +52,9 @@ std::vector<AdShape> ad_shapes(const TestAdNetwork& net) {
 void ad_shapes(const TestAdNetwork& net, std::vector<AdShape>& out) {
     out.clear();
     Shapes s{out};
-    for (const auto& b : net.banners()) {
-        if (!b.drawn()) continue;
+    // Looked at in place: a copy of the banners' states would copy their unit names every frame.
+    net.each_banner([&s](const TestAdNetwork::BannerState& b) {
+        if (!b.drawn()) return;
         ScreenRect f = banner_rect(b.size, b.position);
         bool big = b.size == BannerSize::MediumRectangle;
         s.fill(f, big ? Rgba{214, 236, 255, 245} : Rgba{255, 244, 214, 245});
@@ -68,8 +69,8 @@ void ad_shapes(const TestAdNetwork& net, std::vector<AdShape>& out) {
         s.clipped = false;
         s.frame(f, 4, kInk);
         s.label(f.x + 6, f.y + 6, big ? 34 : 26);
-    }
-    if (auto shown = net.showing()) {
+    });
+    if (const TestAdNetwork::FullScreenState* shown = net.shown()) {
         ScreenRect all = full_screen_rect();
         s.fill(all, {43, 35, 64, 235});
         ScreenRect card{all.w * 0.15f, all.h * 0.15f, all.w * 0.7f, all.h * 0.7f};
@@ -85,7 +86,7 @@ void ad_shapes(const TestAdNetwork& net, std::vector<AdShape>& out) {
 }
 
 bool ad_takes_press(TestAdNetwork& net, Vec2 p, bool down) {
-    if (!net.showing()) return false;
+    if (!net.shown()) return false;
     if (down) {
         ScreenRect c = close_button_rect();
         if (p.x >= c.x && p.x <= c.x + c.w && p.y >= c.y && p.y <= c.y + c.h) net.close_full_screen();

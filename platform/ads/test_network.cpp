@@ -436,6 +436,16 @@ std::vector<TestAdNetwork::BannerState> TestAdNetwork::banners() const {
     return out;
 }
 
+void TestAdNetwork::each_banner(const std::function<void(const BannerState&)>& fn) const {
+    for (auto& [id, b] : core_->banners) fn(b.state);
+}
+
+const TestAdNetwork::FullScreenState* TestAdNetwork::shown() const {
+    if (!core_->showing) return nullptr;
+    auto it = core_->fulls.find(*core_->showing);
+    return it == core_->fulls.end() ? nullptr : &it->second.state;
+}
+
 std::optional<TestAdNetwork::FullScreenState> TestAdNetwork::showing() const {
     if (!core_->showing) return std::nullopt;
     auto it = core_->fulls.find(*core_->showing);

@@ -101,6 +101,11 @@ public:
     // --- What it shows
     std::vector<BannerState> banners() const;  // live views, in creation order
     std::optional<FullScreenState> showing() const;
+    // The same without copies, for what draws them every frame: `fn` for each
+    // live view in creation order, and the ad on the screen or null (good
+    // until the network next changes).
+    void each_banner(const std::function<void(const BannerState&)>& fn) const;
+    const FullScreenState* shown() const;
     std::size_t pending_loads() const;
     int initialisations_pending() const;
     int initialisations_done() const;

@@ -57,7 +57,8 @@ public:
 
     void draw(SDL_Renderer* r, Engine&) override {
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-        for (const ads::AdShape& s : ads::ad_shapes(net_)) {
+        ads::ad_shapes(net_, shapes_);
+        for (const ads::AdShape& s : shapes_) {
             if (s.letters) {
                 letters_.draw(r, s.rect);
                 continue;
@@ -81,6 +82,7 @@ public:
 private:
     ads::TestAdNetwork& net_;
     AdLetters letters_;
+    std::vector<ads::AdShape> shapes_;  // kept from frame to frame
 };
 
 }  // namespace
