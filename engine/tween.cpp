@@ -234,11 +234,12 @@ void TweenService::update(double dt) {
     for (std::size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && !(tweens_[i + kAhead].flags & Root)) prefetch_transform(tweens_[i + kAhead].object);
         Tween& t = tweens_[i];
-        if (t.flags & kIdle) continue;
-        if (t.flags & Counted)
+        if (t.flags & (kIdle | Counted)) [[unlikely]] {  // one test on the common path
+            if (t.flags & kIdle) continue;
             t.flags &= static_cast<std::uint8_t>(~Counted);
-        else
+        } else {
             t.elapsed += step_dt;
+        }
         if (t.elapsed + kEpsilon >= t.duration) {
             end_cycle(i);
             continue;
