@@ -21,8 +21,6 @@ namespace {
 
 using screen::channel;
 
-constexpr int kPartComing = 3;  // kiln_picture_ask: the picture's part has not come yet
-
 // Canvas colour behind everything a scene draws (as the window's).
 constexpr float kCanvas[3] = {255 / 255.0f, 244 / 255.0f, 220 / 255.0f};
 constexpr int kW = static_cast<int>(kScreenWidth), kH = static_cast<int>(kScreenHeight);
@@ -63,26 +61,9 @@ GLuint compile(GLenum kind, const char* text, std::string& error) {
     return s;
 }
 
-// Pictures the browser decodes (page.js): 1 decoded, 0 on its way (asked for
-// now if it was not), 2 not offered (the renderer decodes the file itself),
-// 3 its part of the page's files has not come yet.
-EM_JS(int, kiln_picture_ask, (const char* path), {
-    return Module.kilnPictureAsk ? Module.kilnPictureAsk(UTF8ToString(path)) : 2;
-});
-// The browser's picture into the bound texture; 0 when it has none (yet), -1
-// when the picture's part has not come.
-EM_JS(int, kiln_picture_upload, (const char* path, int* w, int* h), {
-    var b = Module.kilnPictureTake ? Module.kilnPictureTake(UTF8ToString(path)) : null;
-    if (b === 3) return -1;
-    if (!b) return 0;
-    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, b);
-    HEAP32[w >> 2] = b.width;
-    HEAP32[h >> 2] = b.height;
-    b.close();
-    return 1;
-});
-EM_JS(void, kiln_pictures_forget, (), {
-    if (Module.kilnPicturesForget) Module.kilnPicturesForget();
+// Whether a file's part of the page's files is still on its way (page.js).
+EM_JS(int, kiln_file_coming, (const char* path), {
+    return Module.kilnFileComing && Module.kilnFileComing(UTF8ToString(path)) ? 1 : 0;
 });
 
 // The text in the game's font, white on clear, drawn by the page's 2D canvas;
@@ -169,7 +150,6 @@ bool GlRenderer::init(std::string sprites_dir, std::string& error) {
 bool GlRenderer::restored(std::string& error) {
     // The old names mean nothing in the new context; they are dropped, not deleted.
     pictures_.clear();
-    ready_.clear();
     texts_.clear();
     batch_.clear();
     bound_ = 0;
@@ -177,23 +157,17 @@ bool GlRenderer::restored(std::string& error) {
     return init(sprites_dir_, error);
 }
 
-GLuint GlRenderer::new_texture() {
-    GLuint t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    bound_ = t;
+GlRenderer::Picture GlRenderer::upload(const std::uint8_t* rgba, int w, int h) {
+    Picture p;
+    glGenTextures(1, &p.texture);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    bound_ = p.texture;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-}
-
-GlRenderer::Picture GlRenderer::upload(const std::uint8_t* rgba, int w, int h) {
-    Picture p;
-    p.texture = new_texture();
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     p.w = w;
     p.h = h;
     return p;
@@ -203,42 +177,6 @@ bool GlRenderer::sprite_path(const std::string& collection, const std::string& n
     if (!screen::plain_name(collection) || !screen::plain_name(name)) return false;
     path.assign(sprites_dir_).append(1, '/').append(collection).append(1, '/').append(name).append(".png");
     return true;
-}
-
-void GlRenderer::ask_ahead(const std::string& collection, const std::string& name, bool& waiting) {
-    key_.assign(collection).append(1, '/').append(name);
-    if (pictures_.find(key_) != pictures_.end() || ready_.count(key_)) return;
-    if (!sprite_path(collection, name, path_)) return;
-    // Decoded by the browser, or (2) to be decoded here when it is drawn;
-    // one whose part is still coming is asked for again later.
-    const int state = kiln_picture_ask(path_.c_str());
-    if (state == 0) waiting = true;
-    else if (state != kPartComing) ready_.insert(key_);
-}
-
-bool GlRenderer::pictures_ready(const Engine& e) {
-    if (e.scene_loads() != scene_loads_) {
-        scene_loads_ = e.scene_loads();
-        ready_.clear();
-        kiln_pictures_forget();
-    }
-    return ask_ahead(e);
-}
-
-bool GlRenderer::ask_ahead(const Engine& e) {
-    // Waited for: what the scene shows now. Asked for without waiting: what
-    // it holds inactive (a panel that opens later) and its animations' frames.
-    bool waiting = false, later = false;
-    e.for_each_object([&](const SceneObject& o) {
-        const Sprite* s = o.sprite();
-        if (o.destroyed || !s) return;
-        ask_ahead(s->collection, s->name, o.active_in_hierarchy() ? waiting : later);
-        if (const SpriteAnimator* a = o.animator())
-            for (const SpriteClip& c : a->clips)
-                for (const std::string& f : c.frames) ask_ahead(s->collection, f, later);
-    });
-    objects_asked_ = e.object_count();
-    return !waiting;
 }
 
 GlRenderer::Picture* GlRenderer::picture(const std::string& collection, const std::string& name) {
@@ -251,27 +189,15 @@ GlRenderer::Picture* GlRenderer::picture(const std::string& collection, const st
     if (!sprite_path(collection, name, path)) {
         log_.write(LogLevel::Error, LogItem::Game, "sprite \"" + key + "\" is not a plain name; drawn as a checkered box");
     } else {
+        // Its part of the page's files still on its way: drawn once it has
+        // come, and meanwhile nothing stands in its place.
+        if (kiln_file_coming(path.c_str())) return &coming_;
         int w = 0, h = 0, n = 0;
-        flush();
-        GLuint t = new_texture();
-        const int got = kiln_picture_upload(path.c_str(), &w, &h);
-        if (got < 0) {
-            // Its part of the page's files is still on its way: drawn once it
-            // has come, and meanwhile nothing stands in its place.
-            glDeleteTextures(1, &t);
-            bound_ = 0;
-            return &coming_;
-        }
-        if (got > 0) {
-            p = {t, w, h};
-        } else if (unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4)) {
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-            p = {t, w, h};
+        if (unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4)) {
+            flush();
+            p = upload(data, w, h);
             stbi_image_free(data);
         } else {
-            glDeleteTextures(1, &t);
-            bound_ = 0;
             log_.write(LogLevel::Error, LogItem::Game,
                        "sprite image " + path + " could not be loaded (" + stbi_failure_reason() +
                            "); drawn as a checkered box");
@@ -378,9 +304,6 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
     glClearColor(kCanvas[0], kCanvas[1], kCanvas[2], 1);
     glClear(GL_COLOR_BUFFER_BIT);
     units_to_px_ = screen::units_to_px(e);
-    // Objects made while the scene plays (the idle hint's hand) have their
-    // pictures decoded before they are shown.
-    if (e.object_count() != objects_asked_) ask_ahead(e);
 
     screen::draw_list(e, items_list_);
     for (const screen::DrawItem& it : items_list_) {
@@ -388,12 +311,7 @@ void GlRenderer::draw(const Engine& e, const std::vector<ads::AdShape>& ads) {
         switch (it.kind) {
         case screen::DrawKind::Sprite: {
             const Sprite& s = *o.sprite();
-            if (channel(s.color.a) == 0) {
-                // Hidden now, shown later: its picture is decoded meanwhile.
-                bool waiting = false;
-                ask_ahead(s.collection, s.name, waiting);
-                break;
-            }
+            if (channel(s.color.a) == 0) break;
             Picture* p = picture(s.collection, s.name);
             if (p == &coming_) break;
             screen::Quad q = screen::place(e, o, s.size, s.pivot, units_to_px_);

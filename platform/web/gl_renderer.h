@@ -3,10 +3,10 @@
 // then letterboxed onto the page's canvas, so the page draws what the window
 // draws. Ads are drawn over the scene from the shared ad shapes.
 //
-// Sprites are <built assets>/sprites/<collection>/<name>.png, kept as
-// textures from their first drawing: decoded by the browser ahead of it where
-// it can (page.js), else with stb_image then; both give the pixels libpng
-// gives the window, straight alpha, no colour management. Texts are drawn by the
+// Sprites are <built assets>/sprites/<collection>/<name>.png, decoded with
+// stb_image on first use (the same pixels libpng gives the window, straight
+// alpha, no colour management) and kept as textures; one whose part of the
+// page's files has not come yet is drawn once it has. Texts are drawn by the
 // page's 2D canvas in the game's font, white, and tinted here.
 #pragma once
 
@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,13 +42,6 @@ public:
     bool restored(std::string& error);
     bool is_lost() const { return lost_; }
 
-    // Whether the pictures of what the scene shows, and holds hidden, are
-    // decoded: those the browser can decode are asked for (away from the
-    // page's thread) and false is returned while any is on its way. The page
-    // holds a new scene's first frame on it, so that the frame does not stop
-    // to decode. A picture the browser cannot decode counts as ready: it is
-    // decoded here, as before, when first drawn.
-    bool pictures_ready(const Engine& engine);
     // Draws the scene and the ads onto the logical screen.
     void draw(const Engine& engine, const std::vector<ads::AdShape>& ads);
     // Shows the logical screen letterboxed on a canvas of w x h pixels.
@@ -75,9 +67,6 @@ private:
 
     Picture* picture(const std::string& collection, const std::string& name);
     bool sprite_path(const std::string& collection, const std::string& name, std::string& path) const;
-    void ask_ahead(const std::string& collection, const std::string& name, bool& waiting);
-    bool ask_ahead(const Engine& engine);  // every object's pictures; false while a shown one is on its way
-    GLuint new_texture();
     Text* text(const std::string& text, int px);
     Picture upload(const std::uint8_t* rgba, int w, int h);
     void quad(const Picture& p, const screen::Quad& q, Color tint);
@@ -97,10 +86,6 @@ private:
     std::unordered_map<std::string, Text> texts_;
     std::vector<screen::DrawItem> items_list_;  // this frame's, kept for its room
     std::string key_;                          // a picture's or a text's key, kept for its room
-    std::string path_;                         // a picture's file, kept for its room
-    std::set<std::string, std::less<>> ready_;  // asked for and decoded (or to be decoded here)
-    std::uint64_t scene_loads_ = ~std::uint64_t{0};  // the scene ready_ is for
-    std::size_t objects_asked_ = 0;                   // the scene's objects when last asked ahead
     std::vector<screen::Particle> particles_;
     std::vector<std::uint8_t> pixels_;
     std::uint64_t frame_ = 0;

@@ -298,8 +298,6 @@ struct Game {
     double last_ms = 0;
     double busy_ms = 0;  // engine and drawing, over `frames`
     double last_busy_ms = 0;  // the last frame's
-    std::uint64_t drawn_loads = 0;  // the scene loads whose pictures the frames have waited for
-    double picture_wait_ms = -1;    // since when a new scene's pictures are waited for
     long long frames = 0;
     bool stopped = false;
 };
@@ -327,49 +325,20 @@ EM_BOOL on_visibility(int, const EmscriptenVisibilityChangeEvent* e, void* data)
     return false;
 }
 
-// A new scene waits, before its first frame, for the pictures the browser
-// is decoding for it (at most this long; what has not come by then is decoded
-// as it is drawn). Meanwhile the last picture stays on the screen and time
-// holds, as while the page is hidden.
-constexpr double kPictureWaitMs = 3000;
-
-// Whether a frame may run: not while a new scene's pictures are on their way.
-bool pictures_come(Game& g, double t0) {
-    if (g.engine.scene_loads() == g.drawn_loads) return true;
-    if (g.picture_wait_ms < 0) {
-        g.picture_wait_ms = t0;
-        g.clock.hold();
-    }
-    if (!g.renderer->is_lost() && !g.renderer->pictures_ready(g.engine) && t0 - g.picture_wait_ms < kPictureWaitMs)
-        return false;
-    g.drawn_loads = g.engine.scene_loads();
-    g.picture_wait_ms = -1;
-    g.clock.resume();
-    g.last_ms = t0;
-    return true;
-}
-
 void frame() {
     Game& g = *game_;
     if (g.stopped) return;
     double t0 = now_ms();
-    if (!pictures_come(g, t0)) return;
     // The steps this display frame's real time makes: at the display's rate,
     // or at the fixed step of ?fps=N (several a frame, or one every few frames).
     const runner::FrameSteps::Steps due = g.steps.advance((t0 - g.last_ms) / 1000);
     g.last_ms = t0;
     g.page->poll_pads();
     bool at_end = false, quit = false;
-    const std::uint64_t loads = g.engine.scene_loads();
-    for (int i = 0; i < due.count && !at_end && !quit && g.engine.scene_loads() == loads; ++i) {
+    for (int i = 0; i < due.count && !at_end && !quit; ++i) {
         g.engine.frame(due.dt);
         quit = g.engine.quit_requested() || g.page->ended;
         at_end = g.options.seconds && g.engine.time() + 1e-6 >= *g.options.seconds;
-    }
-    // A scene loaded in this frame is drawn once its pictures have come.
-    if (!quit && !at_end && !pictures_come(g, now_ms())) {
-        publish(g);
-        return;
     }
     if (quit) {
         g.stopped = true;

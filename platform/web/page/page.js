@@ -72,9 +72,7 @@ var Module = (function () {
         Module.FS.mkdirTree(dir);
         folders[dir] = true;
       }
-      var view = bytes.subarray(f[1], f[1] + f[2]);
-      Module.FS.writeFile(f[0], view, { canOwn: true });
-      if (/\.png$/.test(f[0])) pngs[f[0]] = view;
+      Module.FS.writeFile(f[0], bytes.subarray(f[1], f[1] + f[2]), { canOwn: true });
       // Its sounds decoded now, so they start on time.
       if (started && /\.mp3$/.test(f[0])) clip(f[0]);
     });
@@ -128,55 +126,6 @@ var Module = (function () {
     started = true;
     try { decodeSounds("/built/sounds"); } catch (e) {}
     loadRest().then(keepOffline);
-  }
-
-  // Pictures decoded by the browser, away from the page's thread, before
-  // they are first drawn: the game asks for those of a scene it is about to
-  // show (and for those it holds hidden), and makes each a texture when it
-  // first draws it. A picture the browser cannot decode, or has not decoded
-  // by then, the game decodes itself.
-  var pngs = {};      // path -> its bytes, a view of its part
-  var pictures = {};  // path -> {bitmap, failed, dropped}
-  var decodes = typeof createImageBitmap === "function" && typeof Blob === "function";
-  // 1: decoded, 0: on its way (asked for now if it was not), 2: the game
-  // decodes it, 3: its part has not come yet (nothing to draw, and no fault).
-  function askPicture(path) {
-    if (coming[path] && !coming[path].installed) return 3;
-    var p = pictures[path];
-    if (p) return p.bitmap ? 1 : p.failed ? 2 : 0;
-    if (!decodes || !pngs[path]) return 2;
-    p = pictures[path] = { bitmap: null, failed: false, dropped: false };
-    try {
-      createImageBitmap(new Blob([pngs[path]], { type: "image/png" }),
-        { premultiplyAlpha: "none", colorSpaceConversion: "none" }).then(function (b) {
-        if (p.dropped) b.close(); else p.bitmap = b;
-      }, function () { p.failed = true; });
-    } catch (e) {
-      p.failed = true;
-      return 2;
-    }
-    return 0;
-  }
-  // The decoded picture, handed over once (the caller closes it); null when
-  // there is none yet, and one still on its way is then let go; 3 when its
-  // part has not come.
-  function takePicture(path) {
-    if (coming[path] && !coming[path].installed) return 3;
-    var p = pictures[path];
-    if (!p) return null;
-    delete pictures[path];
-    if (p.bitmap) return p.bitmap;
-    p.dropped = true;
-    return null;
-  }
-  // A new scene: what the last one asked for and never drew is let go.
-  function forgetPictures() {
-    Object.keys(pictures).forEach(function (path) {
-      var p = pictures[path];
-      if (p.bitmap) p.bitmap.close();
-      p.dropped = true;
-    });
-    pictures = {};
   }
 
   // The canvas holds as many pixels as the screen shows.
@@ -382,9 +331,8 @@ var Module = (function () {
     kilnAudio: kilnAudio,
     kilnText: kilnText,
     kilnAudioState: function () { return audio ? audio.state : "none"; },
-    kilnPictureAsk: askPicture,
-    kilnPictureTake: takePicture,
-    kilnPicturesForget: forgetPictures,
+    // A file whose part has not come yet (a picture of it is drawn once it has).
+    kilnFileComing: function (path) { return !!coming[path] && !coming[path].installed; },
     kilnSceneReady: function (scene) {
       var p = partOf(scene);
       return !p || p.installed;
