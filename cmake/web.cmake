@@ -18,8 +18,8 @@ file(COPY /usr/include/stb/stb_image.h DESTINATION ${KILN_WEB_INCLUDE}/stb)
 #   sixth of its size and a slow phone much of its start (browsers from 2022
 #   on: Chrome 95, Firefox 100, Safari 15.2);
 # - optimised for size, across the whole program (-Os with link-time
-#   optimisation): half the size of -O3 and as quick to play
-#   (docs/performance.md has the figures).
+#   optimisation): about half the size of -O3 (docs/performance.md has the
+#   figures of each choice).
 set(KILN_WEB_CODE -Os -flto -fwasm-exceptions)
 # The library keeps coroutines under std::experimental (engine/coroutine.h).
 add_compile_options(${KILN_WEB_CODE} -Wno-deprecated-experimental-coroutine)
