@@ -139,6 +139,43 @@ test("play leads through the loading screen into Scene2, and a drag plays the fi
   await page.close();
 });
 
+// On a slow network the first level's part may still be on its way when
+// play is pressed: the loading screen then waits, its picture of the level
+// (a file of that part) left out rather than drawn as a missing one, and the
+// level follows as soon as its part has come.
+test("a level still on its way: the loading screen waits without a fault, and the level follows", async () => {
+  // A browser of its own: no service worker holds the parts there yet, and
+  // what its requests were made to wait for touches no other test.
+  const b = await h.browser();
+  try {
+    const page = await b.newPage();
+    await page.setViewport({ width: W, height: H });
+    const errors = [];
+    page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+    page.on("pageerror", (e) => errors.push(String(e)));
+    const held = [];
+    await page.setRequestInterception(true);
+    page.on("request", (r) => (/kiln-scene2\.data$/.test(r.url()) ? held.push(r) : r.continue()));
+    await page.goto(url);
+    await gameTime(page, 4.5);
+    if (object(await h.snapshot(page), "PrivacyPopup").active) {
+      await click(page, "PrivacyOk");
+      await untilSnapshot(page, (s) => !object(s, "PrivacyPopup").active, "the panel to close");
+    }
+    await click(page, "play");
+    const s = await untilSnapshot(page, (s) => s.scene === "loading", "the loading screen");
+    await gameTime(page, s.t + 5);  // the bar is full after about 3.3 s
+    assert.equal((await h.snapshot(page)).scene, "loading", "the loading screen waits for the level");
+    assert.ok(held.length >= 1, "the level's part was asked for");
+    assert.ok(!(await page.evaluate(() => Module.kilnParts().find((p) => p.name === "Scene2").installed)));
+    held.forEach((r) => r.continue());
+    await untilSnapshot(page, (s) => s.scene === "Scene2", "Scene2 once its part has come", 40000);
+    assert.deepEqual(errors, [], "console errors");
+  } finally {
+    await h.close(b);
+  }
+});
+
 test("offline: with the server stopped, a reload shows the menu and Scene2's first scoop plays", async () => {
   // A server and a browser of this test's own, so that stopping the server stops nothing else.
   const own = await h.serve();
