@@ -32,13 +32,7 @@ void KeyFocus::prepare(Engine& engine) {
     choices_.reserve(kChildActionRoom);
     ring_ = &engine.create("focusring");
     Sprite& s = ring_->add_sprite();
-    s.collection = "hint";
-    s.name = "ring";
-    s.id = engine.sprites().id_of("hint", "ring");
-    if (const SpriteInfo* info = engine.sprites().info("hint", s.id)) {
-        s.size = {info->width_px / s.pixels_per_unit, info->height_px / s.pixels_per_unit};
-        s.pivot = info->pivot;
-    }
+    engine.set_sprite(s, "hint", "ring");
     s.order = 450;  // over the level, under the hint hand
     s.color = {1, 1, 1, 0};
 }

@@ -35,13 +35,7 @@ void IdleHint::update(Engine& engine) {
         actions_.reserve(kChildActionRoom);
         hand_ = &engine.create("hinthand");
         Sprite& s = hand_->add_sprite();
-        s.collection = "hint";
-        s.name = "hand";
-        s.id = engine.sprites().id_of("hint", "hand");
-        if (const SpriteInfo* info = engine.sprites().info("hint", s.id)) {
-            s.size = {info->width_px / s.pixels_per_unit, info->height_px / s.pixels_per_unit};
-            s.pivot = info->pivot;
-        }
+        engine.set_sprite(s, "hint", "hand");
         s.order = 500;
         s.color = {1, 1, 1, 0};
     }
