@@ -41,13 +41,7 @@ int run_headless(const Options& options, const char* argv0, const GameDescriptio
 
     play::Player player(engine, trace, device, fps, {.game = &game, .ads = run.ads.network()});
     std::optional<play::AllocationWatch> allocations;
-    if (options.allocations) {
-        if (!play::allocation_count())
-            return runner::fail(play::kExitUsage,
-                                "option --allocations: this binary does not count allocations (kiln_allocs does)");
-        allocations.emplace(play::allocation_count());
-        player.watch_allocations(&*allocations);
-    }
+    if (int code = runner::watch_allocations(options, player, allocations); code != play::kExitOk) return code;
     player.time_frames(options.frame_time);
     play::RunResult result;
     if (!run.load_start(error)) {

@@ -63,4 +63,13 @@ int fail(int code, const std::string& message) {
     return code;
 }
 
+int watch_allocations(const Options& options, play::Player& player, std::optional<play::AllocationWatch>& watch) {
+    if (!options.allocations) return play::kExitOk;
+    if (!play::allocation_count())
+        return fail(play::kExitUsage, "option --allocations: this binary does not count allocations (kiln_allocs does)");
+    watch.emplace(play::allocation_count());
+    player.watch_allocations(&*watch);
+    return play::kExitOk;
+}
+
 }  // namespace kiln::runner

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
@@ -81,5 +82,9 @@ int finish(play::RunOutputs& outputs, const play::Player& player, play::RunResul
 
 // Says `message` after "kiln: " on the terminal and returns `code`.
 int fail(int code, const std::string& message);
+
+// --allocations: counts the run's allocations into `watch`, frame by frame,
+// for `player`. Returns play::kExitOk, or fails when this binary counts none.
+int watch_allocations(const Options& options, play::Player& player, std::optional<play::AllocationWatch>& watch);
 
 }  // namespace kiln::runner

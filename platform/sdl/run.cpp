@@ -220,13 +220,7 @@ int play_scripted(const Options& options, const GameDescription& game, runner::R
     // The window's part of a frame (drawing, screenshots, showing) runs
     // after the engine's, within the frame the watch counts.
     std::optional<play::AllocationWatch> allocations;
-    if (options.allocations) {
-        if (!play::allocation_count())
-            return runner::fail(play::kExitUsage,
-                                "option --allocations: this binary does not count allocations (kiln_allocs does)");
-        allocations.emplace(play::allocation_count());
-        player.watch_allocations(&*allocations);
-    }
+    if (int code = runner::watch_allocations(options, player, allocations); code != play::kExitOk) return code;
     bool stop = false;
     auto shown = engine.add_after_frame([&] {
         if (!presenter.show()) stop = true;
